@@ -1,0 +1,28 @@
+# The project's entry points. `make run` and `make test` are the whole set-up on a fresh Debian 12 machine.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+
+.PHONY: setup build build-web run test bench clean
+
+setup:
+	@scripts/setup.sh
+
+# Release build of the application and the desktop test programs, plus the pages.
+build: build-web
+	@scripts/build.sh release
+
+build-web:
+	@cd web && npm run --silent build
+
+run: setup build
+	@scripts/run.sh
+
+test: setup
+	@scripts/test.sh
+
+bench: setup
+	@scripts/build.sh bench
+	@scripts/bench.sh
+
+clean:
+	rm -rf build dist

@@ -1,0 +1,122 @@
+#include "src/config/store/file_store.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "platform/base/unicode.hpp"
+#include "src/diagnostics/log.hpp"
+
+namespace tolvo::config {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<std::uint64_t> temp_file_counter{0};
+
+std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
+
+void move_aside(const fs::path& folder, std::string_view name) {
+  std::error_code ignored;
+  fs::rename(folder / name, folder / (std::string(name) + ".corrupt"), ignored);
+}
+
+// Reads the whole file; the error is the system's description, or none with `missing` set.
+Result<std::string, std::string> read_whole(const fs::path& path, bool& missing) {
+  missing = false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    missing = errno == ENOENT;
+    return Err{os_error(errno)};
+  }
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int code = errno;
+      ::close(fd);
+      return Err{os_error(code)};
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (!unicode::is_valid_utf8(text)) return Err{std::string("stream did not contain valid UTF-8")};
+  return text;
+}
+
+Result<void, std::string> write_and_sync(const fs::path& path, std::string_view contents) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return Err{os_error(errno)};
+  while (!contents.empty()) {
+    ssize_t n = ::write(fd, contents.data(), contents.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int code = errno;
+      ::close(fd);
+      return Err{os_error(code)};
+    }
+    contents.remove_prefix(static_cast<std::size_t>(n));
+  }
+  // Synced before the rename, so the new name never points at data still only in memory.
+  if (::fsync(fd) != 0) {
+    int code = errno;
+    ::close(fd);
+    return Err{os_error(code)};
+  }
+  if (::close(fd) != 0) return Err{os_error(errno)};
+  return Ok{};
+}
+
+}  // namespace
+
+Result<fs::path, AppError> app_data_dir(const paths::AppPaths& paths) {
+  auto dir = paths.data_dir();
+  if (!dir) return Err{AppError::runtime(dir.error())};
+  std::error_code ec;
+  fs::create_directories(*dir, ec);
+  if (ec) return Err{AppError::runtime(os_error(ec.value()))};
+  return *dir;
+}
+
+std::optional<StoredText> read_store_file(const paths::AppPaths& paths, std::string_view name) {
+  auto dir = app_data_dir(paths);
+  if (!dir) return std::nullopt;
+  bool missing = false;
+  auto text = read_whole(*dir / name, missing);
+  if (text) return StoredText{*dir, std::move(*text)};
+  if (missing) return std::nullopt;
+  diagnostics::warn(store_target, "could not read " + std::string(name) + ": " + text.error());
+  // Kept aside rather than left in place, so that the next save cannot replace what the user had.
+  move_aside(*dir, name);
+  return std::nullopt;
+}
+
+void set_aside_unparsable(const fs::path& folder, std::string_view name, std::string_view reason) {
+  diagnostics::warn(store_target,
+                    std::string(name) + " is unreadable (" + std::string(reason) + "), starting from defaults");
+  move_aside(folder, name);
+}
+
+std::uint64_t next_temp_file_number() { return temp_file_counter.fetch_add(1); }
+
+Result<void, AppError> write_store_file(const paths::AppPaths& paths, std::string_view name,
+                                        std::string_view contents) {
+  auto dir = app_data_dir(paths);
+  if (!dir) return Err{std::move(dir).error()};
+  fs::path temp = *dir / (std::string(name) + "." + std::to_string(next_temp_file_number()) + ".tmp");
+  auto written = write_and_sync(temp, contents);
+  if (written) {
+    if (::rename(temp.c_str(), (*dir / name).c_str()) == 0) return Ok{};
+    written = Err{os_error(errno)};
+  }
+  ::unlink(temp.c_str());
+  return Err{AppError::runtime(written.error())};
+}
+
+}  // namespace tolvo::config

@@ -1,0 +1,4 @@
+import { mountPage } from "../shared/mountPage";
+import { PagePlaceholder } from "../shared/PagePlaceholder";
+
+mountPage(<PagePlaceholder window="panel" />);

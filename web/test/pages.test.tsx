@@ -1,0 +1,49 @@
+import { act, screen, within } from "@testing-library/react";
+import { afterEach, describe, expect, it } from "vitest";
+import indexHtml from "../index.html?raw";
+import overlayHtml from "../overlay.html?raw";
+import panelHtml from "../panel.html?raw";
+import { productName } from "../src/config/build";
+
+const pages = [
+  { page: "index.html", html: indexHtml, window: "main", entry: "/src/main/main.tsx", load: () => import("../src/main/main") },
+  { page: "overlay.html", html: overlayHtml, window: "overlay", entry: "/src/overlay/overlay.tsx", load: () => import("../src/overlay/overlay") },
+  { page: "panel.html", html: panelHtml, window: "panel", entry: "/src/panel/panel.tsx", load: () => import("../src/panel/panel") },
+];
+
+describe.each(pages)("$page", ({ html, window, entry, load }) => {
+  const page = new DOMParser().parseFromString(html, "text/html");
+
+  afterEach(() => {
+    document.body.replaceChildren();
+  });
+
+  it("is the page skeleton every window shares", () => {
+    expect(page.documentElement.lang).toBe("en");
+    expect(page.documentElement.classList.contains("dark")).toBe(true);
+    expect(page.characterSet).toBe("UTF-8");
+    expect(page.querySelector('meta[name="viewport"]')?.getAttribute("content")).toBe("width=device-width, initial-scale=1");
+    expect(page.title).toBe(productName);
+    expect(page.body.innerHTML).toContain('<div id="root"></div>');
+  });
+
+  // The shell's content security policy runs only hashed inline scripts, so all code comes from module files.
+  it("loads its code only from its module entry", () => {
+    const scripts = [...page.querySelectorAll("script")];
+    expect(scripts.map((script) => [script.type, script.getAttribute("src"), script.textContent?.trim()])).toEqual([
+      ["module", entry, ""],
+    ]);
+  });
+
+  it(`renders the product name into the root of window ${window}`, async () => {
+    document.body.innerHTML = '<div id="root"></div>';
+    await act(load);
+    const root = document.getElementById("root") as HTMLElement;
+    expect(within(root).getByRole("heading")).toHaveTextContent(productName);
+    expect(screen.getByText(window)).toBeInTheDocument();
+  });
+});
+
+it("pages run with a frozen Object.prototype, as in the shell", () => {
+  expect(Object.isFrozen(Object.prototype)).toBe(true);
+});
