@@ -20,7 +20,9 @@ TEST_P(StrictParse, AcceptsOrRefuses) {
   const auto& c = GetParam();
   auto parsed = parse_strict(c.text);
   ASSERT_EQ(parsed.ok(), c.accepted) << (parsed.ok() ? parsed->dump() : parsed.error());
-  if (!c.accepted) EXPECT_EQ(parsed.error().rfind(c.message_start, 0), 0u) << parsed.error();
+  if (!c.accepted) {
+    EXPECT_EQ(parsed.error().rfind(c.message_start, 0), 0u) << parsed.error();
+  }
 }
 
 std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
