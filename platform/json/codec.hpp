@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <limits>
@@ -142,7 +143,12 @@ template <class F>
 struct Codec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
   static Decoded<F> decode(const Value& v) {
     if (!v.is_number()) return Err{invalid_type(v, std::is_same_v<F, float> ? "f32" : "f64")};
-    return static_cast<F>(v.get<double>());
+    double wide = v.get<double>();
+    // Narrowing a double beyond the float range is undefined; such a number reads as infinity.
+    if (std::is_same_v<F, float> && std::abs(wide) > std::numeric_limits<float>::max()) {
+      return wide > 0 ? std::numeric_limits<F>::infinity() : -std::numeric_limits<F>::infinity();
+    }
+    return static_cast<F>(wide);
   }
   static void encode(Writer& w, F v) {
     if constexpr (std::is_same_v<F, float>) w.number_f32(v);

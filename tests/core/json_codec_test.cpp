@@ -178,3 +178,19 @@ TEST(NumberFormat, ShortestF32Forms) {
 
 }  // namespace
 }  // namespace tolvo::json
+
+namespace tolvo::json {
+namespace {
+
+TEST(NumberCodec, NumbersBeyondTheFloatRangeReadAsInfinity) {
+  auto big = decode<float>(*parse_strict("1e300"));
+  ASSERT_TRUE(big.ok());
+  EXPECT_TRUE(std::isinf(*big) && *big > 0);
+  auto small = decode<float>(*parse_strict("-1e300"));
+  ASSERT_TRUE(small.ok());
+  EXPECT_TRUE(std::isinf(*small) && *small < 0);
+  EXPECT_EQ(*decode<float>(*parse_strict("0.5")), 0.5f);
+}
+
+}  // namespace
+}  // namespace tolvo::json
