@@ -3,6 +3,7 @@ import { fileURLToPath } from "node:url";
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vitest/config";
 import { type BuildSettings, parseBuildSettings } from "./src/config/buildSettingsSchema";
+import { pageFontLogger, pageFonts } from "./fonts/pageFonts";
 
 const fromWebRoot = (path: string): string => fileURLToPath(new URL(path, import.meta.url));
 
@@ -25,7 +26,11 @@ const buildSettings = loadBuildSettings();
 export default defineConfig({
   root: fromWebRoot("."),
   base: "/",
-  plugins: [react()],
+  customLogger: pageFontLogger(),
+  plugins: [react(), pageFonts()],
+  resolve: {
+    alias: { "@shell": fromWebRoot("../platform/shell/js/index.ts") },
+  },
   define: {
     __BUILD_SETTINGS__: JSON.stringify(buildSettings),
   },

@@ -1,4 +1,6 @@
-import { mountPage } from "../shared/mountPage";
+import "../styles/shared.css";
+import { sessionReady } from "../api/sessionStore";
+import { startPage } from "../shared/startPage";
 import { PagePlaceholder } from "../shared/PagePlaceholder";
 
-mountPage(<PagePlaceholder window="main" />);
+void startPage("main", () => <PagePlaceholder window="main" />, sessionReady);

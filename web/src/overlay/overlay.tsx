@@ -1,4 +1,16 @@
-import { mountPage } from "../shared/mountPage";
+import "../styles/shared.css";
+import "../styles/floating.css";
+import { MotionConfig } from "motion/react";
+import { sessionReady } from "../api/sessionStore";
+import { startPage } from "../shared/startPage";
 import { PagePlaceholder } from "../shared/PagePlaceholder";
 
-mountPage(<PagePlaceholder window="overlay" />);
+void startPage(
+  "overlay",
+  () => (
+    <MotionConfig reducedMotion="user">
+      <PagePlaceholder window="overlay" />
+    </MotionConfig>
+  ),
+  sessionReady,
+);

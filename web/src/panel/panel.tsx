@@ -1,4 +1,11 @@
-import { mountPage } from "../shared/mountPage";
+import "../styles/shared.css";
+import "../styles/floating.css";
+import { MotionConfig } from "motion/react";
+import { startPage } from "../shared/startPage";
 import { PagePlaceholder } from "../shared/PagePlaceholder";
 
-mountPage(<PagePlaceholder window="panel" />);
+void startPage("panel", () => (
+  <MotionConfig reducedMotion="user">
+    <PagePlaceholder window="panel" />
+  </MotionConfig>
+));

@@ -1,0 +1,214 @@
+#include "platform/shell/single_instance/single_instance.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace tolvo::shell {
+namespace {
+
+constexpr std::string_view greeting = "activate\n";
+constexpr std::string_view acknowledgement = "ok\n";
+constexpr std::size_t max_message = 8192;
+constexpr std::size_t max_link = 4096;
+
+std::string os_error(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+Result<sockaddr_un, std::string> address_of(const std::filesystem::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string text = path.string();
+  if (text.size() >= sizeof address.sun_path) return Err("the instance socket path is too long: " + text);
+  std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+  return address;
+}
+
+bool same_user(int socket) {
+  ucred credentials{};
+  socklen_t length = sizeof credentials;
+  return getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && length == sizeof credentials &&
+         credentials.uid == getuid();
+}
+
+void set_timeouts(int socket) {
+  timeval timeout{2, 0};
+  setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+}
+
+bool write_all(int socket, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t sent = send(socket, data.data(), data.size(), MSG_NOSIGNAL);
+    if (sent <= 0) return false;
+    data.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return true;
+}
+
+// Reads until the peer closes its side, the limit is reached or the time-out passes.
+std::string read_some(int socket, std::size_t limit) {
+  std::string data;
+  char buffer[1024];
+  while (data.size() < limit) {
+    const ssize_t got = recv(socket, buffer, sizeof buffer, 0);
+    if (got <= 0) break;
+    data.append(buffer, static_cast<std::size_t>(got));
+  }
+  return data;
+}
+
+bool valid_link(std::string_view link, std::string_view scheme) {
+  if (link.size() > max_link || !link.starts_with(std::string(scheme) + "://")) return false;
+  for (unsigned char c : link) {
+    if (c < 0x20 || c == 0x7f) return false;
+  }
+  return true;
+}
+
+// Activation from one message: "activate\n" then, optionally, the deep link and "\n".
+std::optional<Activation> parse_activation(std::string_view message, std::string_view scheme) {
+  if (!message.starts_with(greeting)) return std::nullopt;
+  message.remove_prefix(greeting.size());
+  Activation activation;
+  if (!message.empty()) {
+    if (message.back() != '\n') return std::nullopt;
+    message.remove_suffix(1);
+    // A link that is not ours still activates the instance, but is not passed on.
+    if (valid_link(message, scheme)) activation.deep_link = std::string(message);
+  }
+  return activation;
+}
+
+enum class Contact { delivered, nobody, failed };
+
+Contact contact_running(const sockaddr_un& address, const std::optional<std::string>& deep_link, std::string& error) {
+  const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (client < 0) {
+    error = os_error("cannot make a socket");
+    return Contact::failed;
+  }
+  if (connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const bool nobody = errno == ECONNREFUSED || errno == ENOENT;
+    error = os_error("cannot reach the running instance");
+    close(client);
+    return nobody ? Contact::nobody : Contact::failed;
+  }
+  if (!same_user(client)) {
+    close(client);
+    error = "the instance socket belongs to another user";
+    return Contact::failed;
+  }
+  set_timeouts(client);
+  std::string message(greeting);
+  if (deep_link) message += *deep_link + "\n";
+  bool ok = write_all(client, message);
+  shutdown(client, SHUT_WR);
+  ok = ok && read_some(client, acknowledgement.size()) == acknowledgement;
+  close(client);
+  if (!ok) {
+    error = "the running instance did not take the launch";
+    return Contact::failed;
+  }
+  return Contact::delivered;
+}
+
+}  // namespace
+
+Result<std::filesystem::path, std::string> instance_socket_path(std::string_view identifier, const char* runtime_dir) {
+  const char* dir = runtime_dir ? runtime_dir : std::getenv("XDG_RUNTIME_DIR");
+  if (!dir || !*dir) return Err(std::string("XDG_RUNTIME_DIR is not set, so no single-instance socket can be made"));
+  return std::filesystem::path(dir) / (std::string(identifier) + ".instance");
+}
+
+std::optional<std::string> deep_link_argument(int argc, const char* const* argv, std::string_view scheme) {
+  const std::string prefix = std::string(scheme) + "://";
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] && std::string_view(argv[i]).starts_with(prefix)) return std::string(argv[i]);
+  }
+  return std::nullopt;
+}
+
+Result<std::variant<std::unique_ptr<InstanceListener>, Forwarded>, std::string> SingleInstance::acquire(
+    const std::filesystem::path& socket_path, std::string_view scheme, const std::optional<std::string>& deep_link) {
+  auto address = address_of(socket_path);
+  if (!address) return Err(address.error());
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::string error;
+    switch (contact_running(*address, deep_link, error)) {
+      case Contact::delivered: return Forwarded{};
+      case Contact::failed: return Err(error);
+      case Contact::nobody: break;
+    }
+    // Nobody listens: a socket file left by an instance that died is removed.
+    unlink(socket_path.c_str());
+    const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (server < 0) return Err(os_error("cannot make a socket"));
+    if (bind(server, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0 && listen(server, 8) == 0) {
+      return std::unique_ptr<InstanceListener>(new InstanceListener(server, socket_path, std::string(scheme)));
+    }
+    const int bind_error = errno;
+    close(server);
+    if (bind_error != EADDRINUSE) {
+      errno = bind_error;
+      return Err(os_error("cannot listen on " + socket_path.string()));
+    }
+    // Another launch won the race to bind; hand the link to it instead.
+  }
+  return Err("cannot become the single instance at " + socket_path.string());
+}
+
+InstanceListener::InstanceListener(int socket, std::filesystem::path path, std::string scheme)
+    : socket_(socket), path_(std::move(path)), scheme_(std::move(scheme)) {
+  if (pipe2(wake_, O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
+}
+
+InstanceListener::~InstanceListener() {
+  if (thread_.joinable()) {
+    const char stop = 0;
+    [[maybe_unused]] auto written = write(wake_[1], &stop, 1);
+    thread_.join();
+  }
+  close(socket_);
+  if (wake_[0] >= 0) close(wake_[0]);
+  if (wake_[1] >= 0) close(wake_[1]);
+  unlink(path_.c_str());
+}
+
+void InstanceListener::start(std::function<void(Activation)> on_activation) {
+  on_activation_ = std::move(on_activation);
+  thread_ = std::thread([this] { loop(); });
+}
+
+void InstanceListener::loop() {
+  for (;;) {
+    pollfd fds[2] = {{socket_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    if (poll(fds, wake_[0] >= 0 ? 2 : 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents) return;
+    if (!(fds[0].revents & POLLIN)) continue;
+    const int client = accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) continue;
+    serve(client);
+    close(client);
+  }
+}
+
+void InstanceListener::serve(int client) {
+  if (!same_user(client)) return;
+  set_timeouts(client);
+  const auto activation = parse_activation(read_some(client, max_message), scheme_);
+  if (!activation) return;
+  write_all(client, acknowledgement);
+  if (on_activation_) on_activation_(*activation);
+}
+
+}  // namespace tolvo::shell

@@ -1,0 +1,171 @@
+// The one place where the pages talk HTTP to the service: headers, time-outs, shared GETs, errors and
+// the live event stream.
+import {
+  ApiError,
+  isErrorBody,
+  networkError,
+  streamClosed,
+  unexpectedResponse,
+} from "./apiError";
+import { EventFrameDecoder, type LiveEvent } from "./eventFrames";
+import { forgetApiFailure, reportApiFailure } from "./failureLog";
+import { defaultHttpFetch, type HttpFetch } from "./httpBridge";
+
+export type QueryValue = string | number | boolean | null | undefined;
+
+export interface RequestDescription {
+  method: "GET" | "POST" | "DELETE";
+  path: string;
+  query?: Record<string, QueryValue>;
+  body?: unknown;
+  idempotencyKey?: string;
+}
+
+export interface Page {
+  hasMore: boolean;
+  cursor: string | null;
+}
+
+export interface Envelope<T = unknown> {
+  data: T;
+  page?: Page;
+  timestamp: string;
+}
+
+export interface StreamHandle {
+  close(): void;
+}
+
+export const CONNECT_TIMEOUT_MS = 10_000;
+export const REQUEST_TIMEOUT_MS = 20_000;
+
+export function queryText(query: Record<string, QueryValue> | undefined): string {
+  const params = new URLSearchParams();
+  for (const [name, value] of Object.entries(query ?? {})) {
+    if (value !== undefined) params.append(name, String(value));
+  }
+  const text = params.toString();
+  return text === "" ? "" : `?${text}`;
+}
+
+async function errorFromReply(response: Response): Promise<ApiError> {
+  let body: unknown = null;
+  try {
+    body = JSON.parse(await response.text());
+  } catch {
+    // an unreadable body counts as none
+  }
+  return isErrorBody(body) ? new ApiError(response.status, body) : unexpectedResponse(response.status, response.statusText);
+}
+
+export class ApiTransport {
+  private readonly inFlight = new Map<string, Promise<Envelope>>();
+
+  constructor(
+    readonly baseUrl: string,
+    private readonly session: () => string | null,
+    private readonly http: HttpFetch = defaultHttpFetch,
+  ) {}
+
+  request<T = unknown>(description: RequestDescription): Promise<Envelope<T>> {
+    const url = this.baseUrl + description.path + queryText(description.query);
+    const token = this.token();
+    if (description.method !== "GET") return this.send(description, url, token) as Promise<Envelope<T>>;
+    // Shared only between callers of the same session, so no one receives another sign-in's reply.
+    const key = `${token ?? ""} ${url}`;
+    let pending = this.inFlight.get(key);
+    if (!pending) {
+      pending = this.send(description, url, token).finally(() => this.inFlight.delete(key));
+      this.inFlight.set(key, pending);
+    }
+    return pending as Promise<Envelope<T>>;
+  }
+
+  stream(path: string, onEvent: (event: LiveEvent) => void, onError: (error: ApiError) => void): StreamHandle {
+    const controller = new AbortController();
+    let over = false;
+    const finish = (error: ApiError) => {
+      if (over) return;
+      over = true;
+      onError(error);
+    };
+    void (async () => {
+      try {
+        const response = await this.http(this.baseUrl + path, {
+          method: "GET",
+          headers: this.headers(this.token(), "text/event-stream", false),
+          connectTimeout: CONNECT_TIMEOUT_MS,
+          signal: controller.signal,
+        });
+        if (!response.ok || !response.body) {
+          const error = await errorFromReply(response);
+          if (!over) finish(reportApiFailure("STREAM", path, error));
+          return;
+        }
+        forgetApiFailure("STREAM", path);
+        const decoder = new TextDecoder();
+        const frames = new EventFrameDecoder();
+        const reader = response.body.getReader();
+        for (;;) {
+          const { done, value } = await reader.read();
+          if (over) return;
+          if (done) break;
+          for (const frame of frames.push(decoder.decode(value, { stream: true }))) {
+            if (over) return;
+            onEvent(frame);
+          }
+        }
+        finish(streamClosed());
+      } catch (cause) {
+        if (!over) finish(reportApiFailure("STREAM", path, networkError(), cause));
+      }
+    })();
+    return {
+      close: () => {
+        over = true;
+        controller.abort();
+      },
+    };
+  }
+
+  private token(): string | null {
+    const token = this.session();
+    return token ? token : null;
+  }
+
+  private headers(token: string | null, accept: string, hasBody: boolean, idempotencyKey?: string): Record<string, string> {
+    const headers: Record<string, string> = { accept };
+    if (token) headers["x-session"] = token;
+    if (hasBody) headers["content-type"] = "application/json";
+    if (idempotencyKey) headers["idempotency-key"] = idempotencyKey;
+    return headers;
+  }
+
+  private async send(description: RequestDescription, url: string, token: string | null): Promise<Envelope> {
+    const { method, path } = description;
+    const hasBody = description.body !== undefined;
+    const controller = new AbortController();
+    const timer = setTimeout(() => controller.abort(), REQUEST_TIMEOUT_MS);
+    let response: Response;
+    let text: string;
+    try {
+      response = await this.http(url, {
+        method,
+        headers: this.headers(token, "application/json", hasBody, description.idempotencyKey),
+        body: hasBody ? JSON.stringify(description.body) : undefined,
+        connectTimeout: CONNECT_TIMEOUT_MS,
+        signal: controller.signal,
+      });
+      if (!response.ok) throw reportApiFailure(method, path, await errorFromReply(response));
+      text = await response.text();
+    } catch (cause) {
+      if (cause instanceof ApiError) throw cause;
+      throw reportApiFailure(method, path, networkError(), cause);
+    } finally {
+      clearTimeout(timer);
+    }
+    forgetApiFailure(method, path);
+    if (response.status === 204) return { data: undefined, timestamp: new Date().toISOString() };
+    return JSON.parse(text) as Envelope;
+  }
+}

@@ -1,0 +1,86 @@
+// One cached, shared and optionally polled service result for a component.
+import { useCallback, useEffect, useRef, useState } from "react";
+import { cacheGeneration, loadErrorText, readCached, shareInFlight, writeCached } from "./responseCache";
+
+export interface CachedResource<T> {
+  data: T | null;
+  error: string | null;
+  loading: boolean;
+  refresh: () => void;
+}
+
+interface State<T> {
+  key: string | null;
+  data: T | null;
+  error: string | null;
+  loading: boolean;
+}
+
+const emptyState = <T,>(): State<T> => ({ key: null, data: null, error: null, loading: false });
+const startState = <T,>(key: string, persist: boolean): State<T> => ({
+  key,
+  data: readCached<T>(key, persist) ?? null,
+  error: null,
+  loading: true,
+});
+
+export function useCachedResource<T>(
+  key: string | null,
+  fetch: () => Promise<T>,
+  interval?: number,
+  persist = false,
+): CachedResource<T> {
+  const [state, setState] = useState<State<T>>(() => (key === null ? emptyState() : startState(key, persist)));
+  const fetchRef = useRef(fetch);
+  fetchRef.current = fetch;
+  const target = useRef({ key, persist });
+  const requests = useRef(0);
+
+  const load = useCallback((force: boolean) => {
+    const { key, persist } = target.current;
+    if (key === null) return;
+    const request = ++requests.current;
+    const generation = cacheGeneration();
+    setState((state) => (state.key === key && (force || state.data === null) ? { ...state, loading: true } : state));
+    shareInFlight(key, () => fetchRef.current(), force).then(
+      (result) => {
+        // A result from before a sign-out belongs to the old session.
+        if (cacheGeneration() === generation) writeCached(key, result, persist);
+        if (request === requests.current) setState({ key, data: result, error: null, loading: false });
+      },
+      (error: unknown) => {
+        if (request !== requests.current) return;
+        setState((state) => ({ key, data: state.key === key ? state.data : null, error: loadErrorText(error), loading: false }));
+      },
+    );
+  }, []);
+
+  useEffect(() => {
+    target.current = { key, persist };
+    if (key === null) {
+      requests.current++;
+      setState(emptyState());
+      return;
+    }
+    setState((state) => (state.key === key ? state : startState(key, persist)));
+    load(false);
+    if (!interval) return;
+    const visible = () => document.visibilityState === "visible";
+    const poll = () => {
+      if (visible()) load(false);
+    };
+    const onFocus = () => load(false);
+    const timer = setInterval(poll, interval);
+    window.addEventListener("focus", onFocus);
+    document.addEventListener("visibilitychange", poll);
+    return () => {
+      clearInterval(timer);
+      window.removeEventListener("focus", onFocus);
+      document.removeEventListener("visibilitychange", poll);
+    };
+  }, [key, interval, persist, load]);
+
+  const refresh = useCallback(() => load(true), [load]);
+  if (state.key !== key) return { data: null, error: null, loading: key !== null, refresh };
+  return { data: state.data, error: state.error, loading: state.loading, refresh };
+}

@@ -1,0 +1,13 @@
+export { ActionSelect, type ActionItem } from "./ActionSelect";
+export { AppIcon } from "./AppIcon";
+export { AvatarTile } from "./AvatarTile";
+export { Button, type ButtonSize, type ButtonVariant } from "./Button";
+export { Checkbox } from "./Checkbox";
+export { PageFrame } from "./PageFrame";
+export { PageSearchField } from "./PageSearchField";
+export { Select, type SelectOption } from "./Select";
+export { SettingsGroup } from "./SettingsGroup";
+export { SettingsRow } from "./SettingsRow";
+export { Switch } from "./Switch";
+export { formatAccountAge, formatAgo } from "./timeTexts";
+export { useNow } from "./useNow";
