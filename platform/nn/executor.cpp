@@ -1,0 +1,53 @@
+#include "platform/nn/executor.hpp"
+
+#include <new>
+
+#include "platform/nn/limits.hpp"
+#include "platform/nn/ops/registry.hpp"
+
+namespace tolvo::nn::detail {
+
+Executor::Executor(Graph graph, KernelMode mode)
+    : graph_(std::move(graph)), mode_(mode), engine_(dnnl::engine::kind::cpu, 0), cache_(limits::cached_plans) {}
+
+Result<Plan*, std::string> Executor::plan_for(const std::vector<Shape>& shapes) {
+  if (Plan* plan = cache_.find(shapes)) return plan;
+  PlanBuilder builder(graph_, mode_, engine_, &converted_);
+  if (auto r = builder.set_inputs(shapes); !r) return Err{r.error()};
+  for (const Node& node : graph_.nodes)
+    if (auto r = plan_node(builder, node); !r) return Err{r.error()};
+  auto plan = builder.finish();
+  if (!plan) return Err{plan.error()};
+  return cache_.insert(shapes, std::move(*plan));
+}
+
+Result<std::vector<Tensor>, std::string> Executor::run(const std::vector<Tensor>& inputs) {
+  std::vector<Shape> shapes;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    auto count = checked_elements(inputs[i].shape);
+    if (!count) return Err{"input " + std::to_string(i) + ": " + count.error()};
+    if (static_cast<int64_t>(inputs[i].data.size()) != *count)
+      return Err{"input " + std::to_string(i) + " has " + std::to_string(inputs[i].data.size()) + " values, its shape " +
+                 shape_text(inputs[i].shape) + " needs " + std::to_string(*count)};
+    shapes.push_back(inputs[i].shape);
+  }
+  std::lock_guard lock(mutex_);
+  try {
+    auto plan = plan_for(shapes);
+    if (!plan) return Err{plan.error()};
+    return (*plan)->run(inputs);
+  } catch (const dnnl::error& e) {
+    return Err{std::string("inference kernel failed: ") + e.what()};
+  } catch (const std::bad_alloc&) {
+    return Err{std::string("out of memory while running the model")};
+  } catch (const std::exception& e) {
+    return Err{std::string("inference failed: ") + e.what()};
+  }
+}
+
+std::size_t Executor::cached_plans() {
+  std::lock_guard lock(mutex_);
+  return cache_.size();
+}
+
+}  // namespace tolvo::nn::detail

@@ -1,0 +1,36 @@
+// Runs a loaded graph: plans per input shape (cached), one run at a time.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <oneapi/dnnl/dnnl.hpp>
+
+#include "platform/base/result.hpp"
+#include "platform/nn/graph.hpp"
+#include "platform/nn/plan.hpp"
+#include "platform/nn/plan_cache.hpp"
+#include "platform/nn/tensor.hpp"
+
+namespace tolvo::nn::detail {
+
+class Executor {
+ public:
+  Executor(Graph graph, KernelMode mode);
+  Result<std::vector<Tensor>, std::string> run(const std::vector<Tensor>& inputs);
+  std::size_t cached_plans();
+  const Graph& graph() const { return graph_; }
+
+ private:
+  Result<Plan*, std::string> plan_for(const std::vector<Shape>& shapes);
+
+  std::mutex mutex_;
+  Graph graph_;
+  KernelMode mode_;
+  dnnl::engine engine_;
+  PlanCache cache_;
+  std::vector<ConvertedWeights> converted_;
+};
+
+}  // namespace tolvo::nn::detail

@@ -1,0 +1,19 @@
+// Ceilings applied to untrusted model files and to the tensors a run may create.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tolvo::nn::limits {
+
+inline constexpr std::size_t max_model_bytes = std::size_t{512} << 20;
+inline constexpr std::size_t max_nodes = 100'000;
+inline constexpr std::size_t max_values = 400'000;
+inline constexpr std::size_t max_rank = 8;
+inline constexpr int64_t max_dim = int64_t{1} << 31;
+// Per tensor, weights and activations alike: 256 Mi elements (1 GiB of floats).
+inline constexpr int64_t max_elements = int64_t{1} << 28;
+inline constexpr std::size_t max_attribute_values = 4096;
+inline constexpr std::size_t cached_plans = 16;
+
+}  // namespace tolvo::nn::limits

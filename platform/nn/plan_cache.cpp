@@ -1,0 +1,20 @@
+#include "platform/nn/plan_cache.hpp"
+
+namespace tolvo::nn::detail {
+
+Plan* PlanCache::find(const std::vector<Shape>& shapes) {
+  for (auto it = entries_.begin(); it != entries_.end(); ++it)
+    if (it->first == shapes) {
+      entries_.splice(entries_.begin(), entries_, it);
+      return entries_.front().second.get();
+    }
+  return nullptr;
+}
+
+Plan* PlanCache::insert(std::vector<Shape> shapes, std::unique_ptr<Plan> plan) {
+  entries_.emplace_front(std::move(shapes), std::move(plan));
+  while (entries_.size() > capacity_) entries_.pop_back();
+  return entries_.front().second.get();
+}
+
+}  // namespace tolvo::nn::detail

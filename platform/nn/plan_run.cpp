@@ -1,0 +1,121 @@
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "platform/nn/plan.hpp"
+
+namespace tolvo::nn::detail {
+
+void Plan::FreeDeleter::operator()(std::byte* p) const { std::free(p); }
+
+Plan::Plan(dnnl::engine engine, std::vector<PlanValue> values, std::vector<Step> steps, std::vector<int> inputs,
+           std::vector<int> outputs)
+    : engine_(std::move(engine)),
+      stream_(engine_),
+      values_(std::move(values)),
+      steps_(std::move(steps)),
+      inputs_(std::move(inputs)),
+      outputs_(std::move(outputs)),
+      memories_(values_.size()) {
+  assign_buffers();
+  bind_steps();
+}
+
+// Greedy reuse: a value takes over the buffer of a value that is no longer read.
+void Plan::assign_buffers() {
+  const int never = std::numeric_limits<int>::max();
+  const int n = static_cast<int>(values_.size());
+  std::vector<int> first(n, never), last(n, -1);
+  for (int id : inputs_) first[id] = -1;
+  for (int s = 0; s < static_cast<int>(steps_.size()); ++s) {
+    for (int id : steps_[s].writes) first[id] = std::min(first[id], s), last[id] = std::max(last[id], s);
+    for (int id : steps_[s].reads) last[id] = std::max(last[id], s);
+  }
+  for (int id : inputs_) last[id] = std::max(last[id], -1);
+  for (int id : outputs_) last[id] = never;
+
+  struct Slot {
+    std::size_t bytes = 0;
+    bool free = true;
+  };
+  std::vector<Slot> slots;
+  std::vector<int> slot_of(n, -1);
+  auto needs_slot = [&](int id) { return values_[id].runtime && !values_[id].pinned && first[id] != never; };
+  auto take = [&](int id) {
+    std::size_t need = std::max<std::size_t>(values_[id].desc.get_size(), 64);
+    int best = -1;
+    for (int s = 0; s < static_cast<int>(slots.size()); ++s) {
+      if (!slots[s].free) continue;
+      bool fits = slots[s].bytes >= need;
+      if (best < 0) { best = s; continue; }
+      bool best_fits = slots[best].bytes >= need;
+      if (fits && (!best_fits || slots[s].bytes < slots[best].bytes)) best = s;
+      if (!fits && !best_fits && slots[s].bytes > slots[best].bytes) best = s;
+    }
+    if (best < 0) {
+      slots.push_back({});
+      best = static_cast<int>(slots.size()) - 1;
+    }
+    slots[best].bytes = std::max(slots[best].bytes, need);
+    slots[best].free = false;
+    slot_of[id] = best;
+  };
+  for (int id : inputs_)
+    if (needs_slot(id)) take(id);
+  for (int s = 0; s < static_cast<int>(steps_.size()); ++s) {
+    for (int id : steps_[s].writes)
+      if (needs_slot(id) && slot_of[id] < 0) take(id);
+    for (int id = 0; id < n; ++id)
+      if (slot_of[id] >= 0 && last[id] == s) slots[slot_of[id]].free = true;
+  }
+  std::vector<std::byte*> base;
+  for (const Slot& slot : slots) {
+    std::size_t bytes = (slot.bytes + 63) / 64 * 64;
+    auto* p = static_cast<std::byte*>(std::aligned_alloc(64, bytes));
+    if (!p) throw std::bad_alloc();
+    buffers_.emplace_back(p);
+    base.push_back(p);
+    buffer_bytes_ += bytes;
+  }
+  for (int id = 0; id < n; ++id) {
+    if (values_[id].pinned) memories_[id] = values_[id].pinned;
+    else if (slot_of[id] >= 0) memories_[id] = dnnl::memory(values_[id].desc, engine_, base[slot_of[id]]);
+  }
+}
+
+void Plan::bind_steps() {
+  for (Step& step : steps_) {
+    for (const auto& [arg, id] : step.args) step.bound[arg] = memories_[id];
+    for (int id : step.reads) step.in_ptrs.push_back(static_cast<const float*>(memories_[id].get_data_handle()));
+    for (int id : step.writes) step.out_ptrs.push_back(static_cast<float*>(memories_[id].get_data_handle()));
+  }
+}
+
+Result<std::vector<Tensor>, std::string> Plan::run(const std::vector<Tensor>& inputs) {
+  for (std::size_t i = 0; i < inputs_.size(); ++i) {
+    const Tensor& t = inputs[i];
+    if (t.shape != values_[inputs_[i]].shape) return Err{std::string("input shape changed between planning and running")};
+    if (!t.data.empty()) std::memcpy(memories_[inputs_[i]].get_data_handle(), t.data.data(), t.data.size() * sizeof(float));
+  }
+  for (Step& step : steps_) {
+    if (step.primitive) {
+      step.primitive->execute(stream_, step.bound);
+    } else {
+      stream_.wait();
+      step.naive(step.in_ptrs, step.out_ptrs);
+    }
+  }
+  stream_.wait();
+  std::vector<Tensor> outputs;
+  for (int id : outputs_) {
+    Tensor t;
+    t.shape = values_[id].shape;
+    const auto* data = static_cast<const float*>(memories_[id].get_data_handle());
+    t.data.assign(data, data + element_count(t.shape));
+    outputs.push_back(std::move(t));
+  }
+  return outputs;
+}
+
+}  // namespace tolvo::nn::detail

@@ -1,0 +1,69 @@
+// Plans are cached per input shape (bounded), and one model serves several threads at once.
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/nn/executor.hpp"
+#include "platform/nn/graph_rewrite.hpp"
+#include "platform/nn/onnx_reader.hpp"
+#include "tests/nn/nn_test_support.hpp"
+#include "tests/nn/onnx_builder.hpp"
+
+namespace tolvo::nn::testing {
+namespace {
+
+std::vector<std::byte> small_conv_model() {
+  OnnxBuilder m;
+  m.input("x", {1, 4, 6, -1})
+      .weights("w", {8, 4, 3, 3}, random_values(288, 51))
+      .node("Conv", {"x", "w"}, {"c"}, {ints_attr("pads", {1, 1, 1, 1})})
+      .node("Relu", {"c"}, {"y"})
+      .output("y");
+  return m.bytes();
+}
+
+TEST(PlanCache, ReusesPlansPerShapeAndKeepsABoundedNumber) {
+  auto graph = detail::read_onnx(small_conv_model());
+  ASSERT_TRUE(graph) << graph.error();
+  detail::Executor executor(detail::rewrite_for_fast_kernels(std::move(*graph)), detail::KernelMode::fast);
+  for (int64_t w : {5, 6, 5, 6, 5}) ASSERT_TRUE(executor.run({random_tensor({1, 4, 6, w}, 1)}));
+  EXPECT_EQ(executor.cached_plans(), 2u);
+  for (int64_t w = 10; w < 40; ++w) ASSERT_TRUE(executor.run({random_tensor({1, 4, 6, w}, 1)}));
+  EXPECT_EQ(executor.cached_plans(), 16u);
+  // An evicted size is planned again and still gives the same answer.
+  const Tensor x = random_tensor({1, 4, 6, 5}, 2);
+  auto again = executor.run({x});
+  auto reference = Model::load_bytes(small_conv_model(), {.reference_kernels = true});
+  ASSERT_TRUE(again && reference);
+  auto expected = reference->run({x});
+  ASSERT_TRUE(expected);
+  EXPECT_LE(max_abs_diff((*again)[0], (*expected)[0]), 1e-5f);
+}
+
+TEST(Model, RunsFromSeveralThreadsAtOnce) {
+  auto model = Model::load_bytes(small_conv_model());
+  ASSERT_TRUE(model) << model.error();
+  const Model shared = *model;  // copies share one network
+  std::vector<Tensor> inputs, expected;
+  for (int i = 0; i < 4; ++i) {
+    inputs.push_back(random_tensor({1, 4, 6, 5 + i}, 60 + i));
+    auto out = model->run({inputs.back()});
+    ASSERT_TRUE(out);
+    expected.push_back((*out)[0]);
+  }
+  std::vector<int> mismatches(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) {
+        const int which = (t + round) % 4;
+        auto out = (t % 2 ? shared : *model).run({inputs[which]});
+        if (!out || (*out)[0].data != expected[which].data) ++mismatches[t];
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(mismatches, std::vector<int>(4, 0));
+}
+
+}  // namespace
+}  // namespace tolvo::nn::testing
