@@ -8,6 +8,8 @@ reports=build/test-reports
 rm -rf "$reports"
 mkdir -p "$reports"
 status=0
+# ctest runs many programs at once; a full OpenMP team in each of them would spin against the others.
+export OMP_NUM_THREADS=2 OMP_WAIT_POLICY=passive
 
 step() { echo; echo "== $*"; }
 

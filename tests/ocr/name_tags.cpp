@@ -1,0 +1,134 @@
+#include "tests/ocr/name_tags.hpp"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tolvo::ocr::testing {
+namespace {
+
+struct LayoutOnSurface {
+  cairo_surface_t* surface;
+  cairo_t* cr;
+  PangoLayout* layout;
+  ~LayoutOnSurface() {
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+  }
+};
+
+void set_tag(PangoLayout* layout, const NameTag& tag) {
+  PangoFontDescription* font = pango_font_description_from_string(tag.font.c_str());
+  pango_font_description_set_absolute_size(font, tag.pixel_size * PANGO_SCALE);
+  pango_layout_set_font_description(layout, font);
+  pango_font_description_free(font);
+  pango_layout_set_text(layout, tag.text.c_str(), -1);
+}
+
+void paint_busy(cairo_t* cr, std::uint32_t width, std::uint32_t height, std::mt19937& rng) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  // A sky-to-ground gradient, then blocks and discs in game-like colours.
+  cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, height);
+  cairo_pattern_add_color_stop_rgb(sky, 0, unit(rng), unit(rng), unit(rng));
+  cairo_pattern_add_color_stop_rgb(sky, 1, unit(rng), unit(rng), unit(rng));
+  cairo_set_source(cr, sky);
+  cairo_paint(cr);
+  cairo_pattern_destroy(sky);
+  for (int i = 0; i < 40; ++i) {
+    cairo_set_source_rgba(cr, unit(rng), unit(rng), unit(rng), 0.5 + 0.5 * unit(rng));
+    const double x = unit(rng) * width, y = unit(rng) * height, size = 4 + unit(rng) * 40;
+    if (i % 2 == 0) cairo_rectangle(cr, x, y, size, size * (0.3 + unit(rng)));
+    else cairo_arc(cr, x, y, size / 2, 0, 2 * M_PI);
+    cairo_fill(cr);
+  }
+}
+
+}  // namespace
+
+std::pair<int, int> measure_tag(const NameTag& tag) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  cairo_t* cr = cairo_create(surface);
+  LayoutOnSurface owner{surface, cr, pango_cairo_create_layout(cr)};
+  set_tag(owner.layout, tag);
+  int w = 0, h = 0;
+  pango_layout_get_pixel_size(owner.layout, &w, &h);
+  return {w, h};
+}
+
+image::RgbImage render_capture(std::uint32_t width, std::uint32_t height, const std::vector<NameTag>& tags,
+                               Background background, std::uint32_t seed, std::vector<InkBox>* ink) {
+  std::mt19937 rng(seed);
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(height));
+  cairo_t* cr = cairo_create(surface);
+  LayoutOnSurface owner{surface, cr, pango_cairo_create_layout(cr)};
+
+  if (background == Background::busy) {
+    paint_busy(cr, width, height, rng);
+  } else {
+    std::uniform_real_distribution<double> shade(0.25, 0.75);
+    cairo_set_source_rgb(cr, shade(rng), shade(rng), shade(rng));
+    cairo_paint(cr);
+  }
+
+  if (ink) ink->clear();
+  for (const NameTag& tag : tags) {
+    set_tag(owner.layout, tag);
+    cairo_move_to(cr, tag.x, tag.y);
+    pango_cairo_layout_path(cr, owner.layout);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, std::max(2.0, tag.pixel_size / 8.0));
+    cairo_set_source_rgb(cr, 0.05, 0.05, 0.07);
+    cairo_stroke_preserve(cr);
+    cairo_set_source_rgb(cr, 0.97, 0.97, 0.97);
+    cairo_fill(cr);
+    if (ink) {
+      PangoRectangle ink_rect, logical;
+      pango_layout_get_pixel_extents(owner.layout, &ink_rect, &logical);
+      ink->push_back({tag.x + ink_rect.x, tag.y + ink_rect.y, ink_rect.width, ink_rect.height});
+    }
+  }
+  cairo_surface_flush(surface);
+
+  image::RgbImage out(width, height);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      // RGB24 is a native-endian 32-bit word: blue, green, red, unused in memory on little-endian machines.
+      const unsigned char* px = data + static_cast<std::size_t>(y) * stride + x * 4;
+      std::uint8_t* o = out.pixel(x, y);
+      o[0] = px[2];
+      o[1] = px[1];
+      o[2] = px[0];
+    }
+  }
+  return out;
+}
+
+std::string random_username(std::mt19937& rng, int length) {
+  // Built like most real names: capitalised word parts, now and then one "_" between parts, digits at the end.
+  static const std::vector<std::string> parts{
+      "cool", "dark", "fire", "storm", "shadow", "gamer", "pro", "ninja", "wolf", "king", "queen", "sky", "red",
+      "blue", "ghost", "rapid", "tiger", "hyper", "sniper", "turbo", "cyber", "nova", "frost", "blaze", "echo",
+      "pixel", "rogue", "titan", "venom", "zen", "ace", "mad", "jet", "max", "neo", "dash", "bear", "fox", "hawk"};
+  std::uniform_int_distribution<std::size_t> pick(0, parts.size() - 1);
+  std::uniform_int_distribution<int> coin(0, 3);
+  std::string name;
+  while (static_cast<int>(name.size()) < length) {
+    std::string part = parts[pick(rng)];
+    if (coin(rng) != 0) part[0] = static_cast<char>(part[0] - 'a' + 'A');
+    if (!name.empty() && name.find('_') == std::string::npos && coin(rng) == 0) name += '_';
+    name += part;
+  }
+  name.resize(static_cast<std::size_t>(length));
+  if (name.back() == '_') name.pop_back();
+  std::uniform_int_distribution<int> digit(0, 9);
+  for (int digits = coin(rng) % 3; digits > 0 && name.size() > 3; --digits) name[name.size() - digits] = static_cast<char>('0' + digit(rng));
+  return name;
+}
+
+}  // namespace tolvo::ocr::testing

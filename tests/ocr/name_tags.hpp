@@ -1,0 +1,41 @@
+// Renders captures like those taken over the game: usernames drawn as name tags (light text with a dark
+// outline) on a busy or a plain background.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/image/image.hpp"
+
+namespace tolvo::ocr::testing {
+
+struct NameTag {
+  std::string text;
+  std::string font;  // a Pango family and style, e.g. "DejaVu Sans Bold"
+  int pixel_size = 20;
+  int x = 0;  // top-left corner of the text's logical extent
+  int y = 0;
+};
+
+// Where a tag's ink ended up, in capture pixels.
+struct InkBox {
+  int x = 0, y = 0, width = 0, height = 0;
+  double centre_x() const { return x + width / 2.0; }
+  double centre_y() const { return y + height / 2.0; }
+};
+
+enum class Background { plain, busy };
+
+// The logical width and height the tag's text takes.
+std::pair<int, int> measure_tag(const NameTag& tag);
+
+image::RgbImage render_capture(std::uint32_t width, std::uint32_t height, const std::vector<NameTag>& tags,
+                               Background background, std::uint32_t seed, std::vector<InkBox>* ink = nullptr);
+
+// A valid username of about `length` characters, made like real ones: word parts, mostly capitalised, at
+// most one "_" between parts, sometimes digits at the end.
+std::string random_username(std::mt19937& rng, int length);
+
+}  // namespace tolvo::ocr::testing
