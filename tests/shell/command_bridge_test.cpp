@@ -167,7 +167,7 @@ TEST_F(CommandBridgeTest, ChannelsAndEventsReachTheirPages) {
   });
   host.scripts.clear();
   ASSERT_TRUE(bridge.receive({"main", 1}, app_page,
-                             R"({"cmd":"install_update","callback":1,"error":2,"payload":{"progress":"tolvo-channel:99"}})")
+                             R"({"cmd":"install_update","callback":1,"error":2,"payload":{"progress":"__CHANNEL__:99"}})")
                   .ok());
   host.drain(2);
   EXPECT_EQ(host.scripts, (std::vector<std::string>{

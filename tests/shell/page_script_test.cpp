@@ -33,12 +33,12 @@ TEST(PageScript, CallsTheBridgeWithParsedJson) {
 }
 
 TEST(ChannelText, ParsesOnlyTheChannelForm) {
-  EXPECT_EQ(parse_channel_id("tolvo-channel:42"), 42u);
-  EXPECT_EQ(parse_channel_id("tolvo-channel:4294967295"), 4294967295u);
-  EXPECT_FALSE(parse_channel_id("tolvo-channel:4294967296"));
-  EXPECT_FALSE(parse_channel_id("tolvo-channel:"));
-  EXPECT_FALSE(parse_channel_id("tolvo-channel:-1"));
-  EXPECT_FALSE(parse_channel_id("tolvo-channel:12x"));
+  EXPECT_EQ(parse_channel_id("__CHANNEL__:42"), 42u);
+  EXPECT_EQ(parse_channel_id("__CHANNEL__:4294967295"), 4294967295u);
+  EXPECT_FALSE(parse_channel_id("__CHANNEL__:4294967296"));
+  EXPECT_FALSE(parse_channel_id("__CHANNEL__:"));
+  EXPECT_FALSE(parse_channel_id("__CHANNEL__:-1"));
+  EXPECT_FALSE(parse_channel_id("__CHANNEL__:12x"));
   EXPECT_FALSE(parse_channel_id("channel:12"));
 }
 

@@ -13,8 +13,8 @@
 
 namespace tolvo::shell {
 
-// The text form in which the page-side API passes a channel: "tolvo-channel:<id>".
-inline constexpr std::string_view channel_prefix = "tolvo-channel:";
+// The text form in which the page-side API passes a channel: "__CHANNEL__:<id>".
+inline constexpr std::string_view channel_prefix = "__CHANNEL__:";
 std::optional<std::uint32_t> parse_channel_id(std::string_view text);
 
 class Channel {

@@ -23,7 +23,7 @@ export class Channel<T = unknown> {
 
   // How a channel travels inside command arguments.
   toJSON(): string {
-    return `tolvo-channel:${this.id}`;
+    return `__CHANNEL__:${this.id}`;
   }
 
   // Stops delivery; messages sent afterwards are dropped.

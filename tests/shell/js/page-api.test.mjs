@@ -17,7 +17,7 @@ test("page api: invoke rejects with the not-in-shell text", async () => {
 
 test("page api: a channel travels as its text form", () => {
   const channel = new api.Channel();
-  assert.equal(JSON.stringify({ progress: channel }), '{"progress":"tolvo-channel:0"}');
+  assert.equal(JSON.stringify({ progress: channel }), '{"progress":"__CHANNEL__:0"}');
 });
 
 test("page api: the current window needs the shell", () => {

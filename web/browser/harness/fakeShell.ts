@@ -62,7 +62,7 @@ export function installFakeShell(options: FakeShellOptions): void {
     state.keybinds.capture.some((bind) => bind.id !== exceptId && bind.combo.toLowerCase() === combo.toLowerCase()) ||
     state.keybinds.global.some((bind) => bind.combo.toLowerCase() === combo.toLowerCase());
   const sendOnChannel = (channel: unknown, message: unknown) => {
-    const id = Number(String(channel).replace("tolvo-channel:", ""));
+    const id = Number(String(channel).replace("__CHANNEL__:", ""));
     handlers.get(id)?.(message);
   };
 

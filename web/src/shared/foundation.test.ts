@@ -45,7 +45,7 @@ describe("commands", () => {
     await NativeCommands.installUpdate((event) => events.push(event));
     const [, payload] = bridge.invoke.mock.calls[0] as [string, { progress: unknown }];
     const channelText = JSON.parse(JSON.stringify(payload)).progress as string;
-    expect(channelText).toMatch(/^tolvo-channel:\d+$/);
+    expect(channelText).toMatch(/^__CHANNEL__:\d+$/);
     bridge.handlers.get(Number(channelText.split(":")[1]))?.({ event: "installing" });
     expect(events).toEqual([{ event: "installing" }]);
   });

@@ -1,0 +1,7 @@
+#include "src/commands/snapshot.hpp"
+
+namespace tolvo::commands {
+
+std::string write_status_snapshot(const system::ProbeReport& report) { return json::write(report); }
+
+}  // namespace tolvo::commands

@@ -1,0 +1,247 @@
+#include "src/lib/desktop.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <variant>
+
+#include <unistd.h>
+
+#include "build_config.hpp"
+#include "platform/keychain/libsecret_store.hpp"
+#include "platform/notify/libnotify_display.hpp"
+#include "platform/notify/notification_worker.hpp"
+#include "platform/opener/opener.hpp"
+#include "platform/paths/app_paths.hpp"
+#include "platform/shell/assets/packs.hpp"
+#include "platform/shell/gtk/application.hpp"
+#include "platform/shell/gtk/main_window.hpp"
+#include "platform/shell/single_instance/single_instance.hpp"
+#include "src/commands/dispatch.hpp"
+#include "src/commands/session_token.hpp"
+#include "src/diagnostics/log.hpp"
+#include "src/lib/app_services.hpp"
+#include "src/lib/later_steps.hpp"
+#include "src/lib/panic.hpp"
+#include "src/lib/setup_states.hpp"
+#include "src/lib/shell_bindings.hpp"
+#include "src/lib/startup.hpp"
+#include "src/players/player_watcher.hpp"
+#include "src/state/managed_names.hpp"
+#if TOLVO_TEST_CONTROL
+#include "src/lib/test_control.hpp"
+#endif
+
+namespace tolvo {
+namespace {
+
+constexpr std::string_view deep_link_scheme = "tolvo";
+constexpr std::string_view deep_link_event = "deep-link://new-url";
+constexpr std::string_view page_log_target = "webview";
+constexpr std::string_view website_data_folder = "webkit";
+
+// Everything the running program holds. Made once and never freed: background threads keep using it
+// until the process ends.
+struct Desktop {
+  paths::AppPaths paths{std::string(build::identifier)};
+  state::StateRegistry states;
+  std::unique_ptr<shell::Application> app;
+  std::unique_ptr<shell::InstanceListener> instance;
+  opener::XdgOpener opener;
+  std::shared_ptr<keychain::LibsecretStore> secrets = std::make_shared<keychain::LibsecretStore>();
+  notify::NotificationWorker notifier{std::make_unique<notify::LibnotifyDisplay>(std::string(build::product_name))};
+  UnbuiltShortcuts shortcuts;
+  AppSettingsEffects settings_effects{paths, shortcuts};
+  std::unique_ptr<ShellAppPort> shell_port;
+  std::unique_ptr<ShellHistoryEvents> history_events;
+  std::unique_ptr<commands::CommandContext> commands;
+  players::SteadyWatchClock watch_clock;
+#if TOLVO_TEST_CONTROL
+  std::unique_ptr<TestControl> control;
+#endif
+};
+
+diagnostics::Level page_log_level(shell::PageLogLevel level) {
+  switch (level) {
+    case shell::PageLogLevel::trace: return diagnostics::Level::Trace;
+    case shell::PageLogLevel::debug: return diagnostics::Level::Debug;
+    case shell::PageLogLevel::info: return diagnostics::Level::Info;
+    case shell::PageLogLevel::warn: return diagnostics::Level::Warn;
+    case shell::PageLogLevel::error: return diagnostics::Level::Error;
+  }
+  return diagnostics::Level::Info;
+}
+
+// Local storage and cache storage persist under the data folder; without one they live for this run only.
+std::filesystem::path website_data_dir(const paths::AppPaths& paths) {
+  if (auto data = paths.data_dir()) return *data / website_data_folder;
+  return std::filesystem::temp_directory_path() / (std::string(build::identifier) + "-" + std::to_string(::getpid())) /
+         website_data_folder;
+}
+
+shell::ShellConfig shell_config(Desktop& desktop) {
+  shell::ShellConfig config;
+  config.user_agent = shell::linux_user_agent(build::product_name, build::version);
+  config.website_data_dir = website_data_dir(desktop.paths);
+  config.assets = shell::AssetSource::embedded({shell::packs::web_pages()});
+  config.permissions = shell::PermissionTable::build(build::api_origin);
+  config.open_in_browser = [&desktop](const std::string& url) {
+    if (auto opened = desktop.opener.open_url(url); !opened) {
+      diagnostics::warn(lib_target, "could not open a link in the browser: " + opened.error());
+    }
+  };
+  config.on_page_log = [&desktop](const shell::PageLogLine& line) {
+#if TOLVO_TEST_CONTROL
+    if (desktop.control && desktop.control->take_page_log(line)) return;
+#else
+    (void)desktop;
+#endif
+    diagnostics::log(page_log_level(line.level), page_log_target, line.message);
+  };
+  config.on_warning = [](const std::string& message) { diagnostics::warn(lib_target, message); };
+  return config;
+}
+
+// The shell's reply object, shared by the two completions of one call.
+commands::CommandReply reply_through(shell::Responder responder) {
+  auto shared = std::make_shared<shell::Responder>(std::move(responder));
+  return {[shared](std::string json) { shared->resolve_json(std::move(json)); },
+          [shared](std::string text) { shared->reject(std::move(text)); }};
+}
+
+void register_commands(Desktop& desktop) {
+  auto& bridge = desktop.app->bridge();
+  for (const auto& command : commands::command_table()) {
+    auto handler = [&desktop](const shell::Invocation& call, shell::Responder responder) {
+      // The invocation is this call's own copy; a command may zero a secret in its payload.
+      auto* payload = const_cast<json::Value*>(&call.payload);
+      commands::dispatch_command(*desktop.commands, {call.command, payload, call.page.label},
+                                 reply_through(std::move(responder)));
+    };
+    if (command.runs == commands::CommandRuns::runtime) {
+      bridge.add_async_command(std::string(command.name), std::move(handler));
+    } else {
+      bridge.add_command(std::string(command.name), std::move(handler));
+    }
+  }
+}
+
+// With closeToTray the window only hides; otherwise closing it ends the program. The close never
+// destroys the window.
+void attach_main_close_handler(Desktop& desktop) {
+  shell::Window* main = desktop.app->window(main_window_label);
+  if (!main) return;
+  main->on_close_requested([&desktop, main] {
+    if (desktop.states.get<state::AppState>().settings.read().behaviour.close_to_tray) {
+      main->hide();
+    } else {
+      desktop.app->exit(0);
+    }
+    return true;
+  });
+}
+
+void start_player_watch(Desktop& desktop, channel::Receiver<players::Wake> wake) {
+  auto& app_state = desktop.states.get<state::AppState>();
+  auto started = players::start_player_watcher(
+      desktop.states.get<players::Players>(), std::move(wake),
+      [&app_state] { return app_state.settings.read().behaviour.capture_enabled; }, desktop.watch_clock);
+  if (!started) fatal(fmt_app_error(started.error()));
+  started->detach();
+}
+
+void setup(Desktop& desktop) {
+  auto secrets = desktop.secrets;
+  auto started = setup_states(desktop.states, desktop.paths,
+                              {std::make_unique<ShellSystemQueries>(*desktop.app),
+                               [secrets] { return commands::read_session_token(*secrets); },
+                               {}});
+  attach_main_close_handler(desktop);
+  create_tray_icon();
+  create_tray_panel();
+  ensure_overlay_panel();
+  register_shortcuts();
+  start_focus_watcher();
+  start_player_watch(desktop, std::move(started.player_wake));
+  start_recognizer_warmup();
+}
+
+void on_second_instance(Desktop& desktop, const shell::Activation& activation) {
+  focus_main_window(*desktop.app);
+  if (!activation.deep_link) return;
+  desktop.app->set_current_deep_links({*activation.deep_link});
+  desktop.app->bridge().emit_to(std::string(main_window_label), std::string(deep_link_event),
+                                json::Value::array({*activation.deep_link}));
+}
+
+// Becomes the one instance, or hands the launch to the running one. Without a runtime folder there is
+// no socket to meet at, and this process runs on its own.
+std::variant<std::unique_ptr<shell::InstanceListener>, shell::Forwarded> claim_instance(
+    const std::optional<std::string>& deep_link) {
+  auto path = shell::instance_socket_path(build::identifier);
+  if (!path) {
+    diagnostics::warn(lib_target, "running without the single-instance check: " + path.error());
+    return std::unique_ptr<shell::InstanceListener>();
+  }
+  auto claimed = shell::SingleInstance::acquire(*path, deep_link_scheme, deep_link);
+  if (!claimed) {
+    diagnostics::warn(lib_target, "running without the single-instance check: " + claimed.error());
+    return std::unique_ptr<shell::InstanceListener>();
+  }
+  return std::move(*claimed);
+}
+
+}  // namespace
+
+void run(int argc, const char* const* argv) {
+  install_panic_hook();
+  diagnostics::install_logger();
+
+  const auto deep_link = shell::deep_link_argument(argc, argv, deep_link_scheme);
+  auto claimed = claim_instance(deep_link);
+  if (std::holds_alternative<shell::Forwarded>(claimed)) std::_Exit(0);
+
+  auto* desktop = new Desktop();
+  desktop->instance = std::move(std::get<0>(claimed));
+
+  auto app = shell::Application::create(shell_config(*desktop));
+  if (!app) fatal("failed to start Tolvo Dunmo: " + app.error());
+  desktop->app = std::move(*app);
+  if (deep_link) desktop->app->set_current_deep_links({*deep_link});
+  desktop->shell_port = std::make_unique<ShellAppPort>(*desktop->app);
+  desktop->history_events = std::make_unique<ShellHistoryEvents>(*desktop->app);
+  desktop->commands = std::make_unique<commands::CommandContext>(commands::CommandContext{
+      desktop->states, desktop->paths, *desktop->shell_port, desktop->settings_effects, desktop->shortcuts,
+      *desktop->history_events, *desktop->secrets, desktop->notifier, desktop->opener});
+  register_commands(*desktop);
+
+  auto main = desktop->app->create_window(shell::main_window_options(std::string(build::product_name)));
+  if (!main) fatal("failed to start Tolvo Dunmo: " + main.error());
+
+  setup(*desktop);
+
+  if (desktop->instance) {
+    desktop->instance->start([desktop](shell::Activation activation) {
+      desktop->app->dispatch([desktop, activation = std::move(activation)] { on_second_instance(*desktop, activation); });
+    });
+  }
+#if TOLVO_TEST_CONTROL
+  if (auto path = test_control_path()) {
+    desktop->control = std::make_unique<TestControl>(*path);
+    if (auto listening = desktop->control->start(*desktop->app); !listening) {
+      diagnostics::warn(lib_target, "test control channel: " + listening.error());
+    }
+  }
+#endif
+
+  const int code = desktop->app->run();
+  desktop->instance.reset();  // removes the instance socket
+#if TOLVO_TEST_CONTROL
+  if (desktop->control) desktop->control->stop_listening();
+#endif
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+}  // namespace tolvo

@@ -1,0 +1,43 @@
+#include "src/system/game_process.hpp"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <string>
+
+namespace tolvo::system {
+namespace {
+
+constexpr std::array<std::string_view, 4> game_prefixes{"robloxplayerbeta", "robloxplayer", "roblox",
+                                                        "robloxplayerbeta.exe"};
+
+bool all_digits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+bool is_game_process_name(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return std::any_of(game_prefixes.begin(), game_prefixes.end(),
+                     [&](std::string_view prefix) { return lower.starts_with(prefix); });
+}
+
+bool any_game_process(const std::filesystem::path& proc_root) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(proc_root, error);
+  if (error) return false;
+  for (const auto& entry : entries) {
+    if (!all_digits(entry.path().filename().string())) continue;
+    std::ifstream comm(entry.path() / "comm");
+    std::string name;
+    if (!std::getline(comm, name)) continue;
+    if (is_game_process_name(name)) return true;
+  }
+  return false;
+}
+
+}  // namespace tolvo::system

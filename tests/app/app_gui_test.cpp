@@ -1,0 +1,130 @@
+// The real program under Xvfb: its main window, its pages, the command round trip, the single instance,
+// closing and quitting.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "src/config/settings.hpp"
+#include "tests/app/app_process.hpp"
+#include "tests/core/test_support.hpp"
+
+namespace tolvo::testing {
+namespace {
+
+struct XWindow {
+  std::string id;
+  int width = 0, height = 0, x = 0, y = 0;
+};
+
+// The top-level X window titled "Tolvo Dunmo", from the root window's tree.
+std::optional<XWindow> find_main_x_window(const std::string& display) {
+  const auto tree = run_text("DISPLAY=" + display + " xwininfo -root -tree");
+  if (!tree) return std::nullopt;
+  const std::regex line(R"re((0x[0-9a-f]+) "Tolvo Dunmo": .* (\d+)x(\d+)[+-]-?\d+[+-]-?\d+ +([+-]-?\d+)([+-]-?\d+))re");
+  std::smatch match;
+  std::string::const_iterator from = tree->begin();
+  if (!std::regex_search(from, tree->end(), match, line)) return std::nullopt;
+  return XWindow{match[1], std::stoi(match[2]), std::stoi(match[3]), std::stoi(match[4]), std::stoi(match[5])};
+}
+
+std::optional<int> root_dimension(const std::string& display, const std::string& name) {
+  const auto info = run_text("DISPLAY=" + display + " xwininfo -root");
+  if (!info) return std::nullopt;
+  std::smatch match;
+  if (!std::regex_search(*info, match, std::regex("  " + name + R"(: (\d+))"))) return std::nullopt;
+  return std::stoi(match[1]);
+}
+
+class AppGuiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!run_text("command -v xwininfo")) GTEST_SKIP() << "needs xwininfo (x11-utils)";
+    if (display_.name().empty()) GTEST_SKIP() << "needs Xvfb (xvfb)";
+  }
+  VirtualDisplay display_;
+  AppHome home_{display_.name()};
+};
+
+TEST_F(AppGuiTest, MainWindowShowsThePagesCentredAndAnswersCommands) {
+  AppProcess app(home_);
+  ASSERT_TRUE(app.wait_until_ready()) << "the program did not come up";
+
+  const auto main = app.window();
+  ASSERT_TRUE(main);
+  EXPECT_TRUE((*main)["visible"].get<bool>());
+  EXPECT_EQ((*main)["url"], "tolvo-app://localhost/index.html");
+  EXPECT_EQ((*main)["width"], 1360);
+  EXPECT_EQ((*main)["height"], 860);
+
+  const auto x_window = find_main_x_window(display_.name());
+  ASSERT_TRUE(x_window) << "no X window titled Tolvo Dunmo";
+  const auto map_state = run_text("DISPLAY=" + display_.name() + " xwininfo -id " + x_window->id);
+  ASSERT_TRUE(map_state);
+  EXPECT_NE(map_state->find("Map State: IsViewable"), std::string::npos);
+  const auto root_width = root_dimension(display_.name(), "Width");
+  const auto root_height = root_dimension(display_.name(), "Height");
+  ASSERT_TRUE(root_width && root_height);
+  EXPECT_NEAR(x_window->x + x_window->width / 2.0, *root_width / 2.0, 1.0);
+  EXPECT_NEAR(x_window->y + x_window->height / 2.0, *root_height / 2.0, 1.0);
+
+  std::filesystem::create_directories(TOLVO_TEST_ARTIFACTS);
+  const std::string shot = std::string(TOLVO_TEST_ARTIFACTS) + "/app-main-window.png";
+  EXPECT_TRUE(run_text("DISPLAY=" + display_.name() + " import -window root '" + shot + "'")) << "screenshot";
+
+  const auto snapshot = app.invoke("snapshot");
+  ASSERT_TRUE(snapshot);
+  ASSERT_TRUE((*snapshot)["ok"].get<bool>()) << snapshot->dump();
+  EXPECT_EQ((*snapshot)["value"]["version"], "1.0.11");
+  EXPECT_EQ((*snapshot)["value"]["presence"], (json::Value{{"status", "off"}, {"detail", nullptr}}));
+  EXPECT_FALSE((*snapshot)["value"]["displays"].empty());
+
+  // A name the allowlist does not know arrives as "blocked".
+  const auto unknown = app.invoke("Snapshot");
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ((*unknown)["error"], "Command blocked not found");
+
+  app.invoke("quit_app");
+  EXPECT_EQ(app.wait_exit(std::chrono::seconds(15)), 0);
+}
+
+TEST_F(AppGuiTest, ASecondLaunchHandsItsLinkToTheFirstAndEnds) {
+  AppProcess first(home_);
+  ASSERT_TRUE(first.wait_until_ready());
+
+  // closeToTray is on by default: closing only hides the window.
+  first.invoke("plugin:window|close");
+  const auto hidden = first.window();
+  ASSERT_TRUE(hidden);
+  EXPECT_TRUE((*hidden)["exists"].get<bool>());
+  EXPECT_FALSE((*hidden)["visible"].get<bool>());
+
+  AppProcess second(home_, {"tolvo://auth?ticket=x"});
+  EXPECT_EQ(second.wait_exit(std::chrono::seconds(15)), 0);
+
+  bool shown = false;
+  for (int i = 0; i < 50 && !shown; ++i) {
+    const auto state = first.window();
+    shown = state && (*state)["visible"].get<bool>();
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(shown) << "the first instance did not show main";
+  const auto link = first.invoke("plugin:deep-link|get_current");
+  ASSERT_TRUE(link);
+  EXPECT_EQ((*link)["value"], json::Value::array({"tolvo://auth?ticket=x"})) << link->dump();
+
+  first.invoke("quit_app");
+  EXPECT_EQ(first.wait_exit(std::chrono::seconds(15)), 0);
+}
+
+TEST_F(AppGuiTest, ClosingMainWithoutCloseToTrayEndsTheProgram) {
+  auto settings = config::default_settings();
+  settings.behaviour.close_to_tray = false;
+  write_file(home_.data_dir() / "settings.json", config::serialize_settings_pretty(settings));
+  AppProcess app(home_);
+  ASSERT_TRUE(app.wait_until_ready());
+  app.invoke("plugin:window|close");
+  EXPECT_EQ(app.wait_exit(std::chrono::seconds(15)), 0);
+}
+
+}  // namespace
+}  // namespace tolvo::testing

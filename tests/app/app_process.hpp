@@ -1,0 +1,70 @@
+// The real program started under a throwaway home and runtime folder, driven through its test-build
+// control channel.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/json/value.hpp"
+
+namespace tolvo::testing {
+
+// An Xvfb server of its own at 1920 x 1080, so the main window fits and can be centred whatever display
+// the tests were started on.
+class VirtualDisplay {
+ public:
+  VirtualDisplay();
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+  // ":N", or empty when the server did not start.
+  const std::string& name() const { return name_; }
+
+ private:
+  int pid_ = -1;
+  std::string name_;
+};
+
+// The folders one run of the program sees as HOME, the XDG folders and its own XDG_RUNTIME_DIR.
+class AppHome {
+ public:
+  explicit AppHome(std::string display);
+  ~AppHome();
+  const std::filesystem::path& root() const { return root_; }
+  std::filesystem::path data_dir() const;
+  std::vector<std::string> environment() const;
+
+ private:
+  std::filesystem::path root_;
+  std::string display_;
+};
+
+class AppProcess {
+ public:
+  AppProcess(const AppHome& home, std::vector<std::string> arguments = {});
+  ~AppProcess();  // kills the program if it still runs
+  AppProcess(const AppProcess&) = delete;
+  AppProcess& operator=(const AppProcess&) = delete;
+
+  // Waits until the control channel answers and window "main" has its page.
+  bool wait_until_ready(std::chrono::seconds timeout = std::chrono::seconds(60));
+  // One request; none when the channel could not be reached or closed without an answer.
+  std::optional<json::Value> request(const json::Value& message);
+  std::optional<json::Value> invoke(const std::string& command, json::Value args = json::Value::object());
+  std::optional<json::Value> window(const std::string& label = "main");
+  // The exit status once the program has ended; none when it still runs after `timeout`.
+  std::optional<int> wait_exit(std::chrono::milliseconds timeout);
+
+ private:
+  std::filesystem::path control_;
+  int pid_ = -1;
+  std::optional<int> status_;
+};
+
+// Output of a command line, or none when it could not run.
+std::optional<std::string> run_text(const std::string& command);
+
+}  // namespace tolvo::testing
