@@ -2,6 +2,7 @@
 // runs its checks and work, and completes the call once. Internal to the command layer.
 #pragma once
 
+#include <cmath>
 #include <string>
 
 #include "platform/base/result.hpp"
@@ -16,6 +17,12 @@ using Handler = void (*)(CommandContext&, const CommandCall&, const CommandReply
 // Rejects with the error's page text (the error is logged as a warning).
 void answer_error(const CommandReply& reply, const AppError& error);
 void answer_null(const CommandReply& reply);
+
+// A size that is NaN or infinite is refused once every argument has been read.
+inline Result<void, AppError> check_size(double size) {
+  if (!std::isfinite(size)) return Err{AppError::runtime("that size is not a number")};
+  return Ok{};
+}
 
 // Settings and keybinds.
 void update_settings(CommandContext&, const CommandCall&, const CommandReply&);

@@ -1,0 +1,26 @@
+// The tray panel commands. Until the work arrives, each reads and checks its arguments as the finished command will,
+// then answers E_RUNTIME: nothing pretends to have happened.
+#include "src/commands/command_handlers.hpp"
+
+namespace tolvo::commands::handlers {
+namespace {
+
+void not_built(const CommandReply& reply, std::string_view what) {
+  answer_error(reply, AppError::runtime(std::string(what) + " is not built into this version yet"));
+}
+
+constexpr std::string_view what = "the tray panel";
+
+}  // namespace
+
+void resize_panel(CommandContext&, const CommandCall& call, const CommandReply& reply) {
+  const Args args(call.command, call.payload);
+  auto height = args.required<double>("height");
+  if (!height) return reply.reject(height.error());
+  if (auto checked = check_size(*height); !checked) return answer_error(reply, checked.error());
+  not_built(reply, what);
+}
+
+void hide_panel(CommandContext&, const CommandCall&, const CommandReply& reply) { not_built(reply, what); }
+
+}  // namespace tolvo::commands::handlers
