@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build build-web run test bench clean
+.PHONY: setup build build-web run dev test bench clean
 
 setup:
 	@scripts/setup.sh
@@ -16,6 +16,10 @@ build-web:
 
 run: setup build
 	@scripts/run.sh
+
+# The pages from the development server, reloaded as they change.
+dev: setup build
+	@scripts/dev.sh
 
 test: setup
 	@scripts/test.sh

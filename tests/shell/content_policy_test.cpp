@@ -35,5 +35,15 @@ TEST(ContentPolicy, AddsScriptHashesToScriptSrcOnly) {
   EXPECT_EQ(text.find("sha256", text.find("connect-src")), std::string::npos) << "hashes only in script-src";
 }
 
+TEST(ContentPolicy, DevelopmentPolicyOpensInlineScriptsAndTheLoopbackHostOnly) {
+  const std::string production = policy_for_page(production_content_policy(), {});
+  const std::string development = policy_for_page(development_content_policy(1420), {});
+  std::string expected = production;
+  expected.replace(expected.find("script-src 'self';"), 18, "script-src 'self' 'unsafe-inline';");
+  const auto connect_end = expected.find("; img-src");
+  expected.insert(connect_end, " ws://localhost:1420 http://localhost:* http://127.0.0.1:*");
+  EXPECT_EQ(development, expected);
+}
+
 }  // namespace
 }  // namespace tolvo::shell

@@ -101,6 +101,7 @@ void ShellTest::start() {
   config.open_in_browser = [this](const std::string& url) { opened_in_browser_.push_back(url); };
   config.on_page_log = [this](const PageLogLine& line) { page_log_.push_back(line); };
   config.on_warning = [this](const std::string& warning) { warnings_.push_back(warning); };
+  config.dev_server_port = dev_server_port_;
   auto app = Application::create(std::move(config));
   ASSERT_TRUE(app.ok()) << app.error();
   app_ = std::move(*app);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ class ShellTest : public ::testing::Test {
   void start();
 
   std::filesystem::path data_dir_;
+  std::optional<int> dev_server_port_;  // set before start() to take the pages from a development server
   std::unique_ptr<Application> app_;
   std::vector<std::string> opened_in_browser_;
   std::vector<PageLogLine> page_log_;

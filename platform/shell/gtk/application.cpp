@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "platform/shell/assets/dev_server.hpp"
 #include "platform/shell/assets/packs.hpp"
 #include "platform/shell/bridge/page_script.hpp"
 #include "platform/shell/gtk/plugins.hpp"
@@ -117,6 +118,7 @@ Result<void, std::string> Application::start() {
   if (!icon) return Err(icon.error());
   set_default_icon(*icon);
 
+  if (config_.dev_server_port) dev_server_fetches_ = std::make_unique<WorkerPool>(4);
   bridge_ = std::make_unique<CommandBridge>(*this, config_.permissions, config_.workers);
   register_shell_plugins(*this);
   return Ok{};
@@ -219,6 +221,10 @@ void Application::serve_asset(WebKitURISchemeRequest* request, void* self) {
     return;
   }
   const char* path = webkit_uri_scheme_request_get_path(request);
+  if (app->config_.dev_server_port) {
+    app->serve_from_dev_server(request, path ? path : "/");
+    return;
+  }
   auto asset = app->config_.assets.load(path ? path : "/");
   if (!asset) {
     const bool missing = asset.error() == AssetError::not_found;
@@ -230,6 +236,26 @@ void Application::serve_asset(WebKitURISchemeRequest* request, void* self) {
   const bool html = asset->mime_type.starts_with("text/html");
   if (html) policy = policy_for_page(production_content_policy(), asset->script_hashes);
   finish_with(request, 200, "OK", std::move(asset->bytes), asset->mime_type, html ? &policy : nullptr);
+}
+
+// The development server answers slowly (it compiles on request), so the main loop never waits for it.
+void Application::serve_from_dev_server(WebKitURISchemeRequest* request, std::string path) {
+  std::shared_ptr<WebKitURISchemeRequest> held(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), g_object_unref);
+  const int port = *config_.dev_server_port;
+  dev_server_fetches_->post([this, held, port, path = std::move(path)] {
+    auto reply = DevServer(port).fetch(path);
+    dispatch([this, held, port, reply = std::move(reply)]() mutable {
+      if (!reply) {
+        warn(reply.error());
+        finish_with(held.get(), 502, "Bad Gateway", reply.error(), "text/plain; charset=utf-8", nullptr);
+        return;
+      }
+      const bool html = reply->content_type.starts_with("text/html");
+      const std::string policy = policy_for_page(development_content_policy(port), {});
+      finish_with(held.get(), static_cast<int>(reply->status), reply->status < 400 ? "OK" : "Error",
+                  std::move(reply->bytes), reply->content_type, html ? &policy : nullptr);
+    });
+  });
 }
 
 }  // namespace tolvo::shell

@@ -14,6 +14,7 @@
 #include "platform/base/result.hpp"
 #include "platform/shell/assets/asset_source.hpp"
 #include "platform/shell/bridge/command_bridge.hpp"
+#include "platform/shell/bridge/worker_pool.hpp"
 #include "platform/shell/bridge/page_host.hpp"
 #include "platform/shell/gtk/main_queue.hpp"
 #include "platform/shell/gtk/window.hpp"
@@ -42,6 +43,9 @@ struct ShellConfig {
   std::function<void(const PageLogLine&)> on_page_log;
   std::function<void(const std::string&)> on_warning;  // the shell's own problems (dropped messages)
   bool developer_tools = false;
+  // Development builds only: the pages come from the development server on this loopback port, under the
+  // development policy.
+  std::optional<int> dev_server_port;
   std::size_t workers = 4;
 };
 
@@ -81,6 +85,7 @@ class Application final : public PageHost {
   explicit Application(ShellConfig config);
   Result<void, std::string> start();
   static void serve_asset(WebKitURISchemeRequest* request, void* self);
+  void serve_from_dev_server(WebKitURISchemeRequest* request, std::string path);
   void window_destroyed(const std::string& label);
   void page_message(Window& window, std::string_view text);
   void open_in_browser(const std::string& url);
@@ -91,6 +96,8 @@ class Application final : public PageHost {
 
   ShellConfig config_;
   MainQueue queue_;
+  // Declared after the queue: its jobs post to the queue until the pool has joined them.
+  std::unique_ptr<WorkerPool> dev_server_fetches_;
   WebKitWebContext* context_ = nullptr;
   WebKitSettings* settings_ = nullptr;
   std::unique_ptr<CommandBridge> bridge_;

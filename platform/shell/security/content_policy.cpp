@@ -37,6 +37,18 @@ ContentPolicy production_content_policy() {
   };
 }
 
+ContentPolicy development_content_policy(int dev_server_port) {
+  ContentPolicy policy = production_content_policy();
+  for (auto& directive : policy) {
+    if (directive.name == "script-src") directive.sources.push_back("'unsafe-inline'");
+    if (directive.name == "connect-src") {
+      append(directive.sources,
+             {"ws://localhost:" + std::to_string(dev_server_port), "http://localhost:*", "http://127.0.0.1:*"});
+    }
+  }
+  return policy;
+}
+
 std::string policy_for_page(const ContentPolicy& policy, const std::vector<std::string>& script_hashes) {
   std::string text;
   for (const auto& directive : policy) {
