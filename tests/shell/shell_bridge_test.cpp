@@ -94,7 +94,7 @@ TEST_F(Bridge, RefusedPluginCallsRejectWithTheAclText) {
   EXPECT_EQ(eval(main, "try { await window.__TOLVO_SHELL__.invoke('plugin:window|set_focus'); } catch (e) { return e; }"),
             "\"Command plugin:window|set_focus not allowed by ACL\"");
   EXPECT_EQ(eval(main, "try { await window.__TOLVO_SHELL__.invoke('plugin:http|fetch', {}); } catch (e) { return e; }"),
-            "\"Command plugin:http|fetch is not available yet: this shell has no such plugin\"");
+            "\"invalid args `clientConfig` for command `plugin:http|fetch`\"");
 }
 
 TEST_F(Bridge, EventsReachOneWindowOrAll) {

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "platform/shell/gtk/application.hpp"
+#include "platform/shell/plugins/clipboard_plugin.hpp"
+#include "platform/shell/plugins/http_plugin.hpp"
+#include "platform/shell/plugins/opener_plugin.hpp"
 
 namespace tolvo::shell {
 namespace {
@@ -95,16 +98,6 @@ void register_deep_link_plugin(Application& app) {
   });
 }
 
-void register_unavailable_plugins(Application& app) {
-  for (const char* command : {"plugin:http|fetch", "plugin:http|fetch_cancel", "plugin:http|fetch_send",
-                              "plugin:http|fetch_read_body", "plugin:http|fetch_cancel_body", "plugin:opener|open_url",
-                              "plugin:clipboard-manager|write_text"}) {
-    app.bridge().add_plugin_command(command, [](const Invocation& call, Responder reply) {
-      reply.reject("Command " + call.command + " is not available yet: this shell has no such plugin");
-    });
-  }
-}
-
 }  // namespace
 
 void register_shell_plugins(Application& app) {
@@ -112,7 +105,9 @@ void register_shell_plugins(Application& app) {
   register_event_plugin(app);
   register_log_plugin(app, app.config_.on_page_log);
   register_deep_link_plugin(app);
-  register_unavailable_plugins(app);
+  register_http_plugin(app, app.config_.user_agent);
+  register_opener_plugin(app, app.config_.open_in_browser);
+  register_clipboard_plugin(app);
 }
 
 }  // namespace tolvo::shell

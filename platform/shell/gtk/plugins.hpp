@@ -1,5 +1,5 @@
 // The shell's own plugin commands: window operations on the calling window, events between pages, the log
-// bridge and the deep link. Plugins that are not built yet refuse with a clear error.
+// bridge, the deep link, and the HTTP bridge, opener and clipboard plugins.
 #pragma once
 
 namespace tolvo::shell {
