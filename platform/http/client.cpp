@@ -9,23 +9,12 @@
 #include <mutex>
 
 #include "build_config.hpp"
+#include "platform/http/curl_setup.hpp"
 
 namespace tolvo::http {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool curl_ready() {
-  static std::once_flag once;
-  static CURLcode result = CURLE_FAILED_INIT;
-  std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
-  return result == CURLE_OK;
-}
-
-struct EasyDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 
 // Header lines may carry secrets: every copy is zeroed before it is freed, libcurl's own ones included.
 class HeaderList {

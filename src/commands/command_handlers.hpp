@@ -52,8 +52,7 @@ void snapshot(CommandContext&, const CommandCall&, const CommandReply&);
 void session_token(CommandContext&, const CommandCall&, const CommandReply&);
 void store_session_token(CommandContext&, const CommandCall&, const CommandReply&);
 
-// Commands whose work comes with the capture, overlay, tray panel and updater: their arguments and
-// checks are in force; the work answers that it is not built yet.
+// The capture, the overlay, the tray panel and the updater.
 void run_capture(CommandContext&, const CommandCall&, const CommandReply&);
 void resize_overlay(CommandContext&, const CommandCall&, const CommandReply&);
 void dismiss_overlay(CommandContext&, const CommandCall&, const CommandReply&);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/result.hpp"
 #include "platform/json/value.hpp"
 #include "platform/keychain/secret_store.hpp"
 #include "platform/notify/notifier.hpp"
@@ -18,6 +19,19 @@
 #include "src/history/history_store.hpp"
 #include "src/state/registry.hpp"
 
+namespace tolvo::tray {
+class TrayPanel;
+}
+namespace tolvo::updates {
+struct UpdateSetup;
+}
+namespace tolvo::pipeline {
+class CaptureTrigger;
+}
+namespace tolvo::overlay {
+class OverlayController;
+}
+
 namespace tolvo::commands {
 
 // One call as the desktop shell hands it over.
@@ -26,6 +40,8 @@ struct CommandCall {
   // None when the call carried raw bytes. The call's own copy: a handler may zero a secret in it.
   json::Value* payload = nullptr;
   std::string_view window;               // the calling window's label
+  // The sending end of the channel the page passed as the argument `name`, or the argument's error text.
+  std::function<Result<std::function<void(const json::Value&)>, std::string>(std::string_view name)> channel = nullptr;
 };
 
 // Completes one call: with JSON text, or with the rejection text the page receives.
@@ -55,6 +71,14 @@ struct CommandContext {
   keychain::SecretStore& secrets;
   notify::Notifier& notifier;
   opener::Opener& opener;
+  // None where no tray panel exists: the panel commands then find no window.
+  tray::TrayPanel* tray_panel = nullptr;
+  // None where the program cannot update itself: the update commands then fail with E_RUNTIME.
+  const updates::UpdateSetup* updates = nullptr;
+  // None where no overlay window can exist: the overlay commands then act as on a missing window.
+  overlay::OverlayController* overlay = nullptr;
+  // None where the program cannot capture: run_capture then fails with E_RUNTIME.
+  pipeline::CaptureTrigger* capture = nullptr;
 };
 
 enum class CommandRuns {

@@ -1,18 +1,14 @@
-// The capture command. Until the work arrives, each reads and checks its arguments as the finished command will,
-// then answers E_RUNTIME: nothing pretends to have happened.
+// The capture command: a press of the capture shortcut from a page. Answers at once; the capture reports
+// through the overlay.
 #include "src/commands/command_handlers.hpp"
+#include "src/pipeline/capture_trigger.hpp"
 
 namespace tolvo::commands::handlers {
-namespace {
 
-void not_built(const CommandReply& reply, std::string_view what) {
-  answer_error(reply, AppError::runtime(std::string(what) + " is not built into this version yet"));
+void run_capture(CommandContext& context, const CommandCall&, const CommandReply& reply) {
+  if (!context.capture) return answer_error(reply, AppError::runtime("screen capture is not available in this process"));
+  pipeline::trigger_capture(*context.capture);
+  answer_null(reply);
 }
-
-constexpr std::string_view what = "the capture pipeline";
-
-}  // namespace
-
-void run_capture(CommandContext&, const CommandCall&, const CommandReply& reply) { not_built(reply, what); }
 
 }  // namespace tolvo::commands::handlers

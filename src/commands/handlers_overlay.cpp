@@ -1,20 +1,15 @@
-// The overlay commands. Until the work arrives, each reads and checks its arguments as the finished command will,
-// then answers E_RUNTIME: nothing pretends to have happened.
+// The overlay commands: the card's size, its closing and hold, the choice among the alternates and the
+// last state for a page that loads late.
+#include "platform/json/codec.hpp"
 #include "src/commands/command_handlers.hpp"
 #include "src/ocr/username.hpp"
+#include "src/overlay/alternates.hpp"
+#include "src/overlay/overlay_controller.hpp"
+#include "src/state/app_state.hpp"
 
 namespace tolvo::commands::handlers {
-namespace {
 
-void not_built(const CommandReply& reply, std::string_view what) {
-  answer_error(reply, AppError::runtime(std::string(what) + " is not built into this version yet"));
-}
-
-constexpr std::string_view what = "the overlay";
-
-}  // namespace
-
-void resize_overlay(CommandContext&, const CommandCall& call, const CommandReply& reply) {
+void resize_overlay(CommandContext& context, const CommandCall& call, const CommandReply& reply) {
   const Args args(call.command, call.payload);
   auto height = args.required<double>("height");
   if (!height) return reply.reject(height.error());
@@ -23,21 +18,35 @@ void resize_overlay(CommandContext&, const CommandCall& call, const CommandReply
   auto right = args.required<bool>("right");
   if (!right) return reply.reject(right.error());
   if (auto checked = check_size(*height); !checked) return answer_error(reply, checked.error());
-  not_built(reply, what);
+  if (context.overlay) {
+    if (auto resized = context.overlay->resize_overlay({*height, *left, *right}); !resized) {
+      return answer_error(reply, resized.error());
+    }
+  }
+  answer_null(reply);
 }
 
-void dismiss_overlay(CommandContext&, const CommandCall&, const CommandReply& reply) { not_built(reply, what); }
+void dismiss_overlay(CommandContext& context, const CommandCall&, const CommandReply& reply) {
+  if (context.overlay) context.overlay->close_overlay();
+  answer_null(reply);
+}
 
-void hold_overlay(CommandContext&, const CommandCall&, const CommandReply& reply) { not_built(reply, what); }
+void hold_overlay(CommandContext&, const CommandCall&, const CommandReply& reply) {
+  overlay::hold_overlay();
+  answer_null(reply);
+}
 
-void select_alternate(CommandContext&, const CommandCall& call, const CommandReply& reply) {
+void select_alternate(CommandContext& context, const CommandCall& call, const CommandReply& reply) {
   const Args args(call.command, call.payload);
   auto username = args.required<std::string>("username");
   if (!username) return reply.reject(username.error());
   if (!ocr::is_valid_username(*username)) return answer_error(reply, AppError::runtime("that username is not valid"));
-  not_built(reply, what);
+  const auto chosen = overlay::select_alternate(context.states.get<state::AppState>(), *username);
+  reply.resolve_json(chosen ? json::write(*chosen) : std::string("null"));
 }
 
-void overlay_state(CommandContext&, const CommandCall&, const CommandReply& reply) { not_built(reply, what); }
+void overlay_state(CommandContext&, const CommandCall&, const CommandReply& reply) {
+  reply.resolve_json(overlay::overlay_state_json());
+}
 
 }  // namespace tolvo::commands::handlers

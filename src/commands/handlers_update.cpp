@@ -1,25 +1,35 @@
-// The self-update commands. Until the work arrives, each reads and checks its arguments as the finished command will,
-// then answers E_RUNTIME: nothing pretends to have happened.
+// The self-update commands. Both run on a worker: the check and the download block.
 #include "src/commands/command_handlers.hpp"
+#include "src/updates/update_commands.hpp"
 
 namespace tolvo::commands::handlers {
 namespace {
 
-void not_built(const CommandReply& reply, std::string_view what) {
-  answer_error(reply, AppError::runtime(std::string(what) + " is not built into this version yet"));
-}
-
-constexpr std::string_view what = "the updater";
+const AppError not_set_up = AppError::runtime("update failed: the updater is not set up in this program");
 
 }  // namespace
 
-void check_update(CommandContext&, const CommandCall&, const CommandReply& reply) { not_built(reply, what); }
+void check_update(CommandContext& context, const CommandCall&, const CommandReply& reply) {
+  if (context.updates == nullptr) return answer_error(reply, not_set_up);
+  auto offered = updates::check_update(*context.updates);
+  if (!offered) return answer_error(reply, offered.error());
+  if (!*offered) return answer_null(reply);
+  reply.resolve_json(json::Value(**offered).dump());
+}
 
-void install_update(CommandContext&, const CommandCall& call, const CommandReply& reply) {
+void install_update(CommandContext& context, const CommandCall& call, const CommandReply& reply) {
   const Args args(call.command, call.payload);
   auto progress = args.required<std::string>("progress");
   if (!progress) return reply.reject(progress.error());
-  not_built(reply, what);
+  if (!call.channel) return reply.reject("invalid args `progress` for command `install_update`: expected a channel");
+  auto channel = call.channel("progress");
+  if (!channel) return reply.reject(channel.error());
+  if (context.updates == nullptr) return answer_error(reply, not_set_up);
+
+  auto outcome = updates::install_update(*context.updates, *channel);
+  if (!outcome) return answer_error(reply, outcome.error());
+  // A restart that returned was only recorded; the program that would answer is gone either way.
+  if (*outcome == updates::InstallOutcome::no_update) answer_null(reply);
 }
 
 }  // namespace tolvo::commands::handlers

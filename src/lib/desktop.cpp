@@ -22,13 +22,19 @@
 #include "src/commands/session_token.hpp"
 #include "src/diagnostics/log.hpp"
 #include "src/lib/app_services.hpp"
-#include "src/lib/later_steps.hpp"
+#include "src/lib/tray_bindings.hpp"
+#include "src/lib/capture_bindings.hpp"
+#include "src/lib/focus_bindings.hpp"
+#include "src/lib/overlay_bindings.hpp"
+#include "src/pipeline/capture_trigger.hpp"
 #include "src/lib/panic.hpp"
 #include "src/lib/setup_states.hpp"
 #include "src/lib/shell_bindings.hpp"
+#include "src/lib/shortcut_bindings.hpp"
 #include "src/lib/startup.hpp"
 #include "src/players/player_watcher.hpp"
 #include "src/state/managed_names.hpp"
+#include "src/updates/build_settings.hpp"
 #if TOLVO_TEST_CONTROL
 #include "src/lib/test_control.hpp"
 #endif
@@ -51,12 +57,17 @@ struct Desktop {
   opener::XdgOpener opener;
   std::shared_ptr<keychain::LibsecretStore> secrets = std::make_shared<keychain::LibsecretStore>();
   notify::NotificationWorker notifier{std::make_unique<notify::LibnotifyDisplay>(std::string(build::product_name))};
-  UnbuiltShortcuts shortcuts;
+  ShortcutBindings shortcuts;
   AppSettingsEffects settings_effects{paths, shortcuts};
   std::unique_ptr<ShellAppPort> shell_port;
   std::unique_ptr<ShellHistoryEvents> history_events;
   std::unique_ptr<commands::CommandContext> commands;
+  std::unique_ptr<TrayBindings> tray;
+  std::unique_ptr<OverlayBindings> overlay;
+  std::unique_ptr<FocusBindings> focus;
+  std::unique_ptr<CaptureWiring> capture;
   players::SteadyWatchClock watch_clock;
+  updates::UpdateSetup update_setup = updates::update_setup_for_running_program();
 #if TOLVO_TEST_CONTROL
   std::unique_ptr<TestControl> control;
 #endif
@@ -133,7 +144,13 @@ void register_commands(Desktop& desktop) {
     auto handler = [&desktop](const shell::Invocation& call, shell::Responder responder) {
       // The invocation is this call's own copy; a command may zero a secret in its payload.
       auto* payload = const_cast<json::Value*>(&call.payload);
-      commands::dispatch_command(*desktop.commands, {call.command, payload, call.page.label},
+      // Channels are opened while the invocation lives; the sending end keeps its own link to the page.
+      auto channel = [&call](std::string_view name) -> Result<std::function<void(const json::Value&)>, std::string> {
+        auto opened = call.channel(name);
+        if (!opened) return Err{std::move(opened).error()};
+        return std::function<void(const json::Value&)>([sender = *opened](const json::Value& message) { sender.send(message); });
+      };
+      commands::dispatch_command(*desktop.commands, {call.command, payload, call.page.label, channel},
                                  reply_through(std::move(responder)));
     };
     if (command.runs == commands::CommandRuns::runtime) {
@@ -168,20 +185,37 @@ void start_player_watch(Desktop& desktop, channel::Receiver<players::Wake> wake)
   started->detach();
 }
 
+// The capture trigger and its jobs, pressed by the capture shortcuts and run_capture.
+void start_capture(Desktop& desktop) {
+  auto* frontmost = &desktop.focus->queries();
+  desktop.capture = std::make_unique<CaptureWiring>(
+      *desktop.app,
+      CaptureWiringParts{desktop.states, desktop.overlay->controller(),
+                         {desktop.states.get<history::History>(), desktop.paths, *desktop.history_events},
+                         [frontmost] { return focus::probe_frontmost(*frontmost) == focus::FrontmostKind::Roblox; }});
+  desktop.commands->capture = &desktop.capture->trigger();
+}
+
 void setup(Desktop& desktop) {
   auto secrets = desktop.secrets;
   auto started = setup_states(desktop.states, desktop.paths,
-                              {std::make_unique<ShellSystemQueries>(*desktop.app),
+                              {std::make_unique<ShellSystemQueries>(),
                                [secrets] { return commands::read_session_token(*secrets); },
                                {}});
   attach_main_close_handler(desktop);
-  create_tray_icon();
-  create_tray_panel();
-  ensure_overlay_panel();
-  register_shortcuts();
-  start_focus_watcher();
+  if (auto icon = desktop.tray->create_tray_icon(); !icon) fatal(fmt_app_error(icon.error()));
+  if (auto panel = desktop.tray->create_tray_panel(); !panel) fatal(fmt_app_error(panel.error()));
+  if (auto overlay = desktop.overlay->controller().ensure_overlay_panel(); !overlay) fatal(fmt_app_error(overlay.error()));
+  start_capture(desktop);
+  desktop.shortcuts.start(*desktop.app, desktop.states.get<state::AppState>(), desktop.capture->trigger(),
+                          desktop.overlay->controller());
+  auto& app_state = desktop.states.get<state::AppState>();
+  auto watching = desktop.focus->start_watcher(
+      {[&app_state] { return app_state.settings.read().behaviour.only_over_roblox; },
+       [] { return pipeline::LAST_CAPTURE_IN_ROBLOX.load(); }});
+  if (!watching) fatal(fmt_app_error(watching.error()));
   start_player_watch(desktop, std::move(started.player_wake));
-  start_recognizer_warmup();
+  desktop.capture->start_recognizer_warmup();
 }
 
 void on_second_instance(Desktop& desktop, const shell::Activation& activation) {
@@ -231,6 +265,12 @@ void run(int argc, const char* const* argv) {
   desktop->commands = std::make_unique<commands::CommandContext>(commands::CommandContext{
       desktop->states, desktop->paths, *desktop->shell_port, desktop->settings_effects, desktop->shortcuts,
       *desktop->history_events, *desktop->secrets, desktop->notifier, desktop->opener});
+  desktop->commands->updates = &desktop->update_setup;
+  desktop->tray = std::make_unique<TrayBindings>(*desktop->app);
+  desktop->commands->tray_panel = &desktop->tray->panel();
+  desktop->overlay = std::make_unique<OverlayBindings>(*desktop->app, desktop->states);
+  desktop->commands->overlay = &desktop->overlay->controller();
+  desktop->focus = std::make_unique<FocusBindings>(*desktop->app);
   register_commands(*desktop);
 
   auto main = desktop->app->create_window(shell::main_window_options(std::string(build::product_name)));

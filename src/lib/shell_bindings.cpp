@@ -1,24 +1,16 @@
 #include "src/lib/shell_bindings.hpp"
 
-#include <chrono>
-#include <future>
-#include <memory>
-
 #include "platform/shell/gtk/monitors.hpp"
 #include "src/system/game_process.hpp"
+#include "src/system/screen_probe.hpp"
 
 namespace tolvo {
 namespace {
 
-// The probe runs on a worker; a main loop that does not answer in this time gives no displays.
-constexpr std::chrono::seconds monitor_wait{2};
-
-system::DisplayInfo display_info(std::uint32_t id, const shell::MonitorInfo& monitor) {
-  const auto& g = monitor.geometry;
-  return {id,
-          {g.x, g.y, static_cast<std::uint32_t>(std::max(g.width, 0)), static_cast<std::uint32_t>(std::max(g.height, 0))},
-          static_cast<float>(monitor.scale_factor),
-          monitor.primary};
+// Points to root-window pixels; one factor for the whole X screen.
+double shell_scale() {
+  auto primary = shell::primary_monitor();
+  return primary ? static_cast<double>(primary->scale_factor) : 1.0;
 }
 
 }  // namespace
@@ -40,18 +32,13 @@ void ShellHistoryEvents::emit_to(std::string_view window, std::string_view event
   });
 }
 
+ShellSystemQueries::ShellSystemQueries() : screen_(shell_scale()) {}
+
 Result<std::vector<system::DisplayInfo>, std::string> ShellSystemQueries::list_displays() {
-  auto answer = std::make_shared<std::promise<std::vector<shell::MonitorInfo>>>();
-  auto monitors = answer->get_future();
-  app_.dispatch([answer] { answer->set_value(shell::all_monitors()); });
-  if (monitors.wait_for(monitor_wait) != std::future_status::ready) {
-    return Err(std::string("the main loop did not list the displays in time"));
-  }
-  std::vector<system::DisplayInfo> displays;
-  std::uint32_t id = 0;
-  for (const auto& monitor : monitors.get()) displays.push_back(display_info(id++, monitor));
-  return displays;
+  return system::list_displays(screen_);
 }
+
+bool ShellSystemQueries::screen_capture_works() { return system::test_capture_works(screen_, screen_); }
 
 bool ShellSystemQueries::game_running() { return system::any_game_process(); }
 

@@ -5,6 +5,7 @@
 #include "platform/shell/gtk/application.hpp"
 #include "src/commands/dispatch.hpp"
 #include "src/history/history_store.hpp"
+#include "src/lib/capture_bindings.hpp"
 #include "src/system/probe.hpp"
 
 namespace tolvo {
@@ -34,17 +35,17 @@ class ShellHistoryEvents final : public history::HistoryEvents {
   shell::Application& app_;
 };
 
-// Displays from the shell's monitor list (read on the main thread), screen access while the X display is
-// open, the game from /proc. The capture work replaces the screen-access check with a test capture.
+// Displays and a one-pixel test capture from the same X11 view of the screen the capture uses (a
+// connection of its own), the game from /proc. Main thread to make; any thread after.
 class ShellSystemQueries final : public system::SystemQueries {
  public:
-  explicit ShellSystemQueries(shell::Application& app) : app_(app) {}
+  ShellSystemQueries();
   Result<std::vector<system::DisplayInfo>, std::string> list_displays() override;
-  bool screen_capture_works() override { return true; }
+  bool screen_capture_works() override;
   bool game_running() override;
 
  private:
-  shell::Application& app_;
+  X11Screen screen_;
 };
 
 }  // namespace tolvo

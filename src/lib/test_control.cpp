@@ -20,14 +20,29 @@ constexpr std::string_view reply_prefix = "tolvo-test-reply ";
 constexpr std::size_t request_limit = 1 << 16;
 constexpr auto main_loop_wait = std::chrono::seconds(20);
 
-std::string invoke_script(std::uint64_t id, const json::Value& command, const json::Value& args) {
+// `body` runs in the page with `s` (the shell bridge) and `report` (sends the answer) in scope.
+std::string page_script(std::uint64_t id, const std::string& body) {
   return "(function(){const s=window.__TOLVO_SHELL__;if(!s)return;"
          "const report=(r)=>s.invoke(\"plugin:log|log\",{level:3,message:\"" +
-         std::string(reply_prefix) + std::to_string(id) +
-         " \"+JSON.stringify(r)});"
-         "s.invoke(" +
-         command.dump() + "," + args.dump() +
-         ").then((v)=>report({ok:true,value:v===undefined?null:v}),(e)=>report({ok:false,error:String(e)}));})();";
+         std::string(reply_prefix) + std::to_string(id) + " \"+JSON.stringify(r)});" + body + "})();";
+}
+
+std::string invoke_script(std::uint64_t id, const json::Value& command, const json::Value& args) {
+  return page_script(id, "s.invoke(" + command.dump() + "," + args.dump() +
+                             ").then((v)=>report({ok:true,value:v===undefined?null:v}),"
+                             "(e)=>report({ok:false,error:String(e)}));");
+}
+
+// Events reach a page's listeners in the order they were sent; the recording keeps that order.
+std::string record_script(std::uint64_t id, const json::Value& event) {
+  return page_script(id, "const box=(window.__tolvoRecorded=window.__tolvoRecorded||{});const e=" + event.dump() +
+                             ";if(!box[e]){box[e]=[];s.listen(e,(x)=>box[e].push(x.payload));}"
+                             "report({ok:true,value:null});");
+}
+
+std::string recorded_script(std::uint64_t id, const json::Value& event) {
+  return page_script(id, "const box=window.__tolvoRecorded||{};report({ok:true,value:box[" + event.dump() +
+                             "]||[]});");
 }
 
 std::string error_reply(const std::string& text) { return json::Value{{"ok", false}, {"error", text}}.dump(); }
@@ -114,21 +129,30 @@ std::string TestControl::handle(const std::string& text) {
     app_->dispatch([app = app_, label, answer] {
       shell::Window* window = app->window(label);
       const shell::Size page = window ? window->inner_size() : shell::Size{};
+      const shell::Point frame = window ? window->position() : shell::Point{};
       answer->set_value(json::Value{{"exists", window != nullptr},
                                     {"visible", window && window->is_visible()},
                                     {"url", window ? window->url() : ""},
                                     {"width", page.width},
-                                    {"height", page.height}}
+                                    {"height", page.height},
+                                    {"x", frame.x},
+                                    {"y", frame.y}}
                             .dump());
     });
-  } else if (op == "invoke") {
-    if (!request.contains("cmd") || !request["cmd"].is_string()) return error_reply("invoke needs cmd");
+  } else if (op == "invoke" || op == "record" || op == "recorded") {
+    const bool invoking = op == "invoke";
+    if (invoking && (!request.contains("cmd") || !request["cmd"].is_string())) return error_reply("invoke needs cmd");
+    if (!invoking && (!request.contains("event") || !request["event"].is_string())) {
+      return error_reply(op + " needs event");
+    }
     const std::uint64_t id = invoke_id = ++next_id_;
     {
       std::lock_guard lock(mutex_);
       waiting_[id] = answer;
     }
-    const std::string script = invoke_script(id, request["cmd"], request.value("args", json::Value::object()));
+    const std::string script = invoking ? invoke_script(id, request["cmd"], request.value("args", json::Value::object()))
+                               : op == "record" ? record_script(id, request["event"])
+                                                : recorded_script(id, request["event"]);
     app_->dispatch([app = app_, label, script, answer, id, this] {
       shell::Window* window = app->window(label);
       if (!window) {

@@ -5,8 +5,10 @@
 //       call takes the page's whole path (isolation world, allowlist, bridge, dispatch);
 //       answers {"ok":true,"value":...} or {"ok":false,"error":"..."}; a page that has not loaded its
 //       scripts yet cannot answer, so "timeoutMs" may shorten the wait (20 s by default)
-//   {"op":"window","window":"main"}  answers {"exists":..,"visible":..,"url":"..","width":..,"height":..}
-//       (the page's size)
+//   {"op":"window","window":"main"}  answers {"exists":..,"visible":..,"url":"..","width":..,"height":..,
+//       "x":..,"y":..} (the page's size, the frame's top-left corner)
+//   {"op":"record","window":"overlay","event":"ondel://overlay-state"}  from now on keeps every payload of
+//       that event the page receives; {"op":"recorded",...} with the same fields answers them in order
 #pragma once
 
 #include <atomic>

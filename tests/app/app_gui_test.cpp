@@ -16,15 +16,19 @@ struct XWindow {
   int width = 0, height = 0, x = 0, y = 0;
 };
 
-// The top-level X window titled "Tolvo Dunmo", from the root window's tree.
+// The top-level X window titled "Tolvo Dunmo", from the root window's tree: the largest, since the tray
+// panel carries the same title.
 std::optional<XWindow> find_main_x_window(const std::string& display) {
   const auto tree = run_text("DISPLAY=" + display + " xwininfo -root -tree");
   if (!tree) return std::nullopt;
   const std::regex line(R"re((0x[0-9a-f]+) "Tolvo Dunmo": .* (\d+)x(\d+)[+-]-?\d+[+-]-?\d+ +([+-]-?\d+)([+-]-?\d+))re");
-  std::smatch match;
-  std::string::const_iterator from = tree->begin();
-  if (!std::regex_search(from, tree->end(), match, line)) return std::nullopt;
-  return XWindow{match[1], std::stoi(match[2]), std::stoi(match[3]), std::stoi(match[4]), std::stoi(match[5])};
+  std::optional<XWindow> largest;
+  for (std::sregex_iterator it(tree->begin(), tree->end(), line), end; it != end; ++it) {
+    const auto& match = *it;
+    XWindow found{match[1], std::stoi(match[2]), std::stoi(match[3]), std::stoi(match[4]), std::stoi(match[5])};
+    if (!largest || found.width * found.height > largest->width * largest->height) largest = found;
+  }
+  return largest;
 }
 
 std::optional<int> root_dimension(const std::string& display, const std::string& name) {

@@ -62,6 +62,7 @@ std::vector<std::string> AppHome::environment() const {
                                "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
                                "PATH=/usr/bin:/bin",
                                "DISPLAY=" + display_};
+  env.insert(env.end(), extra_environment_.begin(), extra_environment_.end());
   return env;
 }
 
@@ -119,6 +120,17 @@ std::optional<json::Value> AppProcess::invoke(const std::string& command, json::
 
 std::optional<json::Value> AppProcess::window(const std::string& label) {
   return request({{"op", "window"}, {"window", label}});
+}
+
+bool AppProcess::record(const std::string& label, const std::string& event) {
+  auto answer = request({{"op", "record"}, {"window", label}, {"event", event}});
+  return answer && answer->value("ok", false);
+}
+
+std::optional<json::Value> AppProcess::recorded(const std::string& label, const std::string& event) {
+  auto answer = request({{"op", "recorded"}, {"window", label}, {"event", event}});
+  if (!answer || !answer->value("ok", false)) return std::nullopt;
+  return (*answer)["value"];
 }
 
 bool AppProcess::wait_until_ready(std::chrono::seconds timeout) {

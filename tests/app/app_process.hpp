@@ -36,10 +36,13 @@ class AppHome {
   const std::filesystem::path& root() const { return root_; }
   std::filesystem::path data_dir() const;
   std::vector<std::string> environment() const;
+  // One more "NAME=value" for the program, for example the fake services' routing.
+  void add_environment(std::string entry) { extra_environment_.push_back(std::move(entry)); }
 
  private:
   std::filesystem::path root_;
   std::string display_;
+  std::vector<std::string> extra_environment_;
 };
 
 class AppProcess {
@@ -55,6 +58,9 @@ class AppProcess {
   std::optional<json::Value> request(const json::Value& message);
   std::optional<json::Value> invoke(const std::string& command, json::Value args = json::Value::object());
   std::optional<json::Value> window(const std::string& label = "main");
+  // Starts keeping the payloads of `event` that window `label` receives; `recorded` gives them in order.
+  bool record(const std::string& label, const std::string& event);
+  std::optional<json::Value> recorded(const std::string& label, const std::string& event);
   // The exit status once the program has ended; none when it still runs after `timeout`.
   std::optional<int> wait_exit(std::chrono::milliseconds timeout);
 

@@ -11,11 +11,16 @@
 #include "platform/keychain/memory_store.hpp"
 #include "src/commands/dispatch.hpp"
 #include "src/lib/app_services.hpp"
-#include "src/lib/later_steps.hpp"
 #include "src/lib/setup_states.hpp"
 #include "tests/core/test_support.hpp"
 
 namespace tolvo::testing {
+
+// Registers nothing, so no shortcut can fail to register.
+class NoShortcuts final : public config::ShortcutRegistrar {
+ public:
+  std::vector<std::string> apply_keybinds() override { return {}; }
+};
 
 class RecordingShell final : public commands::AppShell {
  public:
@@ -104,7 +109,7 @@ class CommandTest : public ::testing::Test {
   RecordingNotifier notifier_;
   RecordingOpener opener_;
   keychain::MemorySecretStore secrets_;
-  UnbuiltShortcuts shortcuts_;
+  NoShortcuts shortcuts_;
   AppSettingsEffects effects_{paths_, shortcuts_};
   commands::CommandContext context_{states_,  paths_,    shell_,    effects_, shortcuts_,
                                     events_, secrets_, notifier_, opener_};

@@ -138,22 +138,7 @@ TEST_F(CommandTest, FailedChecksReachThePageAsTheRuntimeErrorAndTheLogWithTheirT
 TEST_F(CommandTest, AnExtraKeyBesideTheArgumentsIsIgnored) {
   LogWatch log;
   const auto outcome = call("resize_panel", {{"height", 120}, {"extra", true}});
-  ASSERT_TRUE(outcome.rejected);
-  EXPECT_TRUE(outcome.rejected->ends_with("(E_RUNTIME)"));
-  EXPECT_EQ(outcome.rejected->find("invalid args"), std::string::npos);
-}
-
-TEST_F(CommandTest, CommandsNotBuiltYetNeverReportSuccess) {
-  for (std::string_view name : {"run_capture", "dismiss_overlay", "hold_overlay", "overlay_state", "hide_panel",
-                                "check_update"}) {
-    LogWatch log;
-    const auto outcome = call(name);
-    ASSERT_TRUE(outcome.rejected) << name;
-    EXPECT_TRUE(outcome.rejected->ends_with("(E_RUNTIME)")) << name;
-    bool explained = false;
-    for (const auto& record : log.records()) explained |= record.message.find("is not built into this version yet") != std::string::npos;
-    EXPECT_TRUE(explained) << name;
-  }
+  EXPECT_EQ(outcome.resolved, "null") << outcome.rejected.value_or("");
 }
 
 TEST_F(CommandTest, ConcealedIsFalseUntilTheFocusWatcherConceals) {

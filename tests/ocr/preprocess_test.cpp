@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "src/ocr/paddle/rounding.hpp"
@@ -40,6 +42,22 @@ TEST(RecognitionInput, WidthKeepsTheAspectRatioWithinLimits) {
   EXPECT_EQ(recognition_input_width({1000, 20}, params), 960u);
   EXPECT_EQ(recognition_input_width({5, 16}, params), 16u);   // 15 raised to the minimum
   EXPECT_EQ(recognition_input_width({33, 32}, params), 50u);  // 49.5 rounds away from zero
+}
+
+TEST(RecognitionInput, TensorWidthIsTheNextFixedWidthThatHoldsTheCrop) {
+  const RecognitionParams params;
+  struct Case {
+    std::uint32_t input, tensor;
+  };
+  const Case cases[] = {{16, 64}, {64, 64}, {65, 128}, {132, 192}, {321, 416}, {705, 960}, {960, 960}};
+  for (const Case& c : cases) EXPECT_EQ(recognition_tensor_width(c.input, params), c.tensor) << c.input;
+  // Every width the resize can produce fits a fixed width, so a few compiled networks serve all crops.
+  for (std::uint32_t w = params.min_width; w <= params.max_width; ++w) {
+    const std::uint32_t t = recognition_tensor_width(w, params);
+    ASSERT_GE(t, w);
+    ASSERT_NE(std::find(std::begin(recognition_tensor_widths), std::end(recognition_tensor_widths), t),
+              std::end(recognition_tensor_widths));
+  }
 }
 
 TEST(Rounding, HalfAwayFromZeroSaturatingAndNanToZero) {

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "platform/http/curl_setup.hpp"
+
 namespace tolvo::shell {
 namespace {
 
@@ -35,7 +37,8 @@ std::string DevServer::url_for(std::string_view path) const {
 }
 
 Result<DevServerReply, std::string> DevServer::fetch(std::string_view path) const {
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), curl_easy_cleanup);
+  if (!http::curl_ready()) return Err(std::string("libcurl could not be initialised"));
+  http::EasyHandle handle(curl_easy_init());
   if (!handle) return Err(std::string("could not set up a request to the development server"));
   const std::string url = url_for(path);
   Body body;

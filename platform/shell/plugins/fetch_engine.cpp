@@ -7,15 +7,10 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/http/curl_setup.hpp"
+
 namespace tolvo::shell {
 namespace {
-
-bool curl_ready() {
-  static std::once_flag once;
-  static CURLcode result = CURLE_FAILED_INIT;
-  std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
-  return result == CURLE_OK;
-}
 
 // Header lines may carry secrets: they are zeroed before libcurl frees them.
 void free_secret_list(curl_slist*& list) {
@@ -84,7 +79,7 @@ struct FetchEngine::Fetch {
 FetchEngine::FetchEngine(FetchEngineOptions options) : options_(std::move(options)) {}
 
 Result<std::unique_ptr<FetchEngine>, std::string> FetchEngine::start(FetchEngineOptions options) {
-  if (!curl_ready()) return Err(std::string("libcurl could not be initialised"));
+  if (!http::curl_ready()) return Err(std::string("libcurl could not be initialised"));
   std::unique_ptr<FetchEngine> engine(new FetchEngine(std::move(options)));
   engine->multi_ = curl_multi_init();
   if (!engine->multi_) return Err(std::string("libcurl could not make a transfer set"));

@@ -8,6 +8,7 @@
 
 #include "build_config.hpp"
 #include "platform/base/unicode.hpp"
+#include "src/ocr/paddle/tensor.hpp"
 
 namespace tolvo::ocr::paddle {
 namespace fs = std::filesystem;
@@ -39,8 +40,10 @@ Result<nn::Model, AppError> load_model(const fs::path& path) {
 
 // The number of classes the recognition network scores, asked with one small blank input.
 Result<std::size_t, std::string> recognition_class_count(const nn::Model& model, const RecognitionParams& params) {
-  const std::size_t values = static_cast<std::size_t>(3) * params.height * params.min_width;
-  const nn::Tensor probe{{1, 3, params.height, params.min_width}, std::vector<float>(values, 0.0f)};
+  // At a width reading uses anyway, so the network compiled here serves the first names too.
+  const std::uint32_t width = recognition_tensor_width(params.min_width, params);
+  const std::size_t values = static_cast<std::size_t>(3) * params.height * width;
+  const nn::Tensor probe{{1, 3, params.height, width}, std::vector<float>(values, 0.0f)};
   auto outputs = model.run({probe});
   if (!outputs) return Err(std::move(outputs).error());
   if (outputs->empty() || outputs->front().shape.size() != 3 || outputs->front().shape[2] < 0)

@@ -33,4 +33,7 @@ struct RecognitionParams {
   bool swap_red_blue = false;
 };
 
+// The widths recognition tensors are padded to, ascending; the last is the largest input width.
+inline constexpr std::uint32_t recognition_tensor_widths[] = {64, 128, 192, 256, 320, 416, 544, 704, 960};
+
 }  // namespace tolvo::ocr::paddle

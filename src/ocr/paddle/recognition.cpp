@@ -71,8 +71,8 @@ Result<std::vector<Reading>, AppError> read_text_boxes(const OcrEngine& engine, 
     const image::RgbImage crop = image::crop(capture, rect->x0, rect->y0, rect->x1, rect->y1);
     const std::uint32_t width = recognition_input_width({crop.width, crop.height}, params);
     const image::RgbImage resized = image::resize_catmull_rom(crop, width, params.height);
-    nn::Tensor tensor =
-        image_to_tensor(resized, {resized.width, resized.height}, recognition_normalisation, params.swap_red_blue);
+    const ImageSize tensor_size{recognition_tensor_width(resized.width, params), resized.height};
+    nn::Tensor tensor = image_to_tensor(resized, tensor_size, recognition_normalisation, params.swap_red_blue);
 
     auto outputs = engine.recognition.run({tensor});
     if (!outputs) return Err(AppError(ErrorKind::Recognition, std::move(outputs).error()));

@@ -29,6 +29,12 @@ std::uint32_t recognition_input_width(ImageSize crop, const RecognitionParams& p
   return std::clamp(width, params.min_width, params.max_width);
 }
 
+std::uint32_t recognition_tensor_width(std::uint32_t input_width, const RecognitionParams& params) {
+  for (const std::uint32_t width : recognition_tensor_widths)
+    if (width >= input_width && width <= params.max_width) return width;
+  return std::max(input_width, params.max_width);
+}
+
 nn::Tensor image_to_tensor(const image::RgbImage& image, ImageSize tensor_size, const Normalisation& normalisation,
                            bool swap_red_blue) {
   const std::size_t plane = static_cast<std::size_t>(tensor_size.width) * tensor_size.height;

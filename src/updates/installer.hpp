@@ -1,0 +1,45 @@
+// Installs a verified package over the program and restarts into it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/base/result.hpp"
+#include "platform/updater/install_tree.hpp"
+
+namespace tolvo::updates {
+
+class Installer {
+ public:
+  virtual ~Installer() = default;
+  virtual Result<void, std::string> install(std::span<const std::uint8_t> package) = 0;
+  // Starts the installed version in place of this process. Returns only when that failed, or when a
+  // test's restart step only records the request.
+  virtual Result<void, std::string> restart() = 0;
+};
+
+// Unpacks a .tar.gz of the whole install tree beside it and swaps it in (see install_tree.hpp).
+class TreeInstaller final : public Installer {
+ public:
+  using Locate = std::function<Result<install::InstallTree, std::string>()>;
+  // Gives an error text when the executable could not be started; may also just record the request.
+  using Exec = std::function<Result<void, std::string>(const std::filesystem::path& executable)>;
+
+  TreeInstaller(Locate locate, Exec exec) : locate_(std::move(locate)), exec_(std::move(exec)) {}
+  // The running program's own tree, restarted with exec.
+  static TreeInstaller for_running_program();
+
+  Result<void, std::string> install(std::span<const std::uint8_t> package) override;
+  Result<void, std::string> restart() override;
+
+ private:
+  Locate locate_;
+  Exec exec_;
+  std::optional<install::InstallTree> installed_;
+};
+
+}  // namespace tolvo::updates

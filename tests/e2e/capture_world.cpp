@@ -1,0 +1,259 @@
+#include "tests/e2e/capture_world.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "build_config.hpp"
+#include "platform/hotkeys/accelerator.hpp"
+#include "platform/json/parse.hpp"
+#include "platform/x11/key_grabber.hpp"
+#include "tests/x11/support/xtest_input.hpp"
+
+namespace tolvo::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view session_token = "e2e-session-token";
+constexpr std::int64_t own_roblox_id = 900;
+constexpr auto game_start_wait = 30s;
+constexpr auto app_start_wait = std::chrono::seconds(120);
+
+json::Value roster_player(const PlayerOnScreen& player) {
+  return {{"id", player.roblox_id}, {"username", player.name}, {"team", "Police"},     {"callsign", nullptr},
+          {"permission", "Normal"}, {"staff", false}};
+}
+
+json::Value roblox_account(std::int64_t id, const std::string& name) {
+  return {{"id", id},          {"name", name},          {"displayName", name + " Display"}, {"hasVerifiedBadge", false},
+          {"created", "2019-05-01T10:00:00.000Z"}, {"isBanned", false}};
+}
+
+json::Value fake_world(const WorldOptions& options) {
+  // Capture needs the staff member's own account in the server.
+  json::Value roster = json::Value::array({roster_player({"StaffMember", own_roblox_id})});
+  json::Value accounts = json::Value::array({roblox_account(own_roblox_id, "StaffMember")});
+  for (const auto& player : options.players) {
+    if (player.roblox_id == 0) continue;
+    roster.push_back(roster_player(player));
+    accounts.push_back(roblox_account(player.roblox_id, player.name));
+  }
+  json::Value server{{"id", server_id},   {"name", "Main"},       {"staff", {{"1", "admin"}}},
+                     {"erlc", {{"players", roster}}},              {"erlcError", nullptr},
+                     {"punishments", json::Value::array()},        {"shifts", json::Value::array()},
+                     {"members", json::Value::array()},            {"playtime", json::Value::object()},
+                     {"discord", json::Value::object()},           {"map", nullptr},
+                     {"activeSession", nullptr}};
+  return {{"users", json::Value::array({{{"id", "1"},
+                                         {"username", "staff"},
+                                         {"displayName", "Staff"},
+                                         {"avatar", nullptr},
+                                         {"roblox", {{"id", std::to_string(own_roblox_id)}}}}})},
+          {"sessions", json::Value::array({{{"token", session_token}, {"userId", "1"}, {"expiresAt", 4000000000}}})},
+          {"servers", json::Value::array({server})},
+          {"roblox", {{"users", accounts}}}};
+}
+
+// Names spread over the game window, far enough apart that one capture region holds only one of them.
+std::vector<std::string> game_arguments(const WorldOptions& options) {
+  std::vector<std::string> arguments{TOLVO_TEST_GAME, "--geometry", "1600x900+160+90", "--font-size", "20"};
+  const int columns[] = {350, 1150};
+  for (std::size_t i = 0; i < options.players.size(); ++i) {
+    const int x = columns[i % 2];
+    const int y = 220 + static_cast<int>(i / 2) * 300;
+    arguments.push_back("--name");
+    arguments.push_back(options.players[i].name + "@" + std::to_string(x) + "," + std::to_string(y));
+  }
+  return arguments;
+}
+
+Result<json::Value, std::string> invoke_ok(testing::AppProcess& app, const std::string& command, json::Value args) {
+  auto answer = app.invoke(command, std::move(args));
+  if (!answer) return Err(command + ": the control channel did not answer");
+  if (!answer->value("ok", false)) return Err(command + ": " + answer->dump());
+  return (*answer)["value"];
+}
+
+Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+unsigned long active_window(Display* display) {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  unsigned long active = 0;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), atom(display, "_NET_ACTIVE_WINDOW"), 0, 1, False,
+                         XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr && count == 1) {
+    active = *reinterpret_cast<unsigned long*>(data);
+  }
+  if (data != nullptr) XFree(data);
+  return active;
+}
+
+}  // namespace
+
+OtherWindow::OtherWindow(const std::string& display_name) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr) return;
+  display_ = display;
+  const int screen = DefaultScreen(display);
+  window_ = XCreateSimpleWindow(display, RootWindow(display, screen), 1200, 600, 500, 300, 0,
+                                WhitePixel(display, screen), WhitePixel(display, screen));
+  XStoreName(display, window_, "Another application");
+  long pid = ::getpid();
+  XChangeProperty(display, window_, atom(display, "_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&pid), 1);
+  XMapRaised(display, window_);
+  XSync(display, False);
+}
+
+OtherWindow::~OtherWindow() {
+  if (display_ == nullptr) return;
+  auto* display = static_cast<Display*>(display_);
+  XDestroyWindow(display, window_);
+  XCloseDisplay(display);
+}
+
+Result<std::unique_ptr<CaptureWorld>, std::string> CaptureWorld::start(const WorldOptions& options, bool* skip) {
+  std::unique_ptr<CaptureWorld> world(new CaptureWorld());
+  if (auto up = world->bring_up(options, skip); !up) return Err(std::move(up).error());
+  return world;
+}
+
+CaptureWorld::~CaptureWorld() {
+  app_.reset();
+  game_.reset();
+  home_.reset();
+  bus_.reset();
+  display_.reset();
+}
+
+Result<void, std::string> CaptureWorld::bring_up(const WorldOptions& options, bool* skip) {
+  *skip = false;
+  if (auto missing = testing::missing_program({"Xvfb", "openbox", "xclip", "import", "dbus-daemon",
+                                               "gnome-keyring-daemon", "node"})) {
+    *skip = true;
+    return Err("needs " + *missing);
+  }
+  std::string why_not;
+  fake_ = testing::FakeService::shared(&why_not);
+  if (fake_ == nullptr) {
+    *skip = true;
+    return Err(why_not);
+  }
+  fake_->reset();
+  fake_->put_state(fake_world(options));
+
+  display_ = std::make_unique<xtest::PrivateDisplay>(xtest::PrivateDisplay::Options{true, 1920, 1080, 24});
+  if (display_->name().empty()) return Err("no private X server: " + display_->error());
+
+  auto bus = testing::PrivateSessionBus::start();
+  if (!bus) return Err("no private session bus: " + bus.error());
+  bus_ = std::move(*bus);
+  if (auto keyring = bus_->start_keyring(); !keyring) return Err("no keyring: " + keyring.error());
+
+  game_ = std::make_unique<xtest::ChildProcess>(game_arguments(options),
+                                                std::vector<std::string>{"DISPLAY=" + display()});
+  auto line = game_->read_line(std::chrono::duration_cast<std::chrono::milliseconds>(game_start_wait));
+  if (!line) return Err(std::string("the test game did not report its window"));
+  auto report = json::parse_strict(*line);
+  if (!report) return Err("the test game's report does not parse: " + *line);
+  game_window_ = (*report)["window"]["id"].get<unsigned long>();
+  for (const auto& drawn : (*report)["names"]) {
+    names_.push_back({drawn["name"].get<std::string>(), drawn["x"].get<int>(), drawn["y"].get<int>()});
+  }
+
+  home_ = std::make_unique<testing::AppHome>(display());
+  home_->add_environment("TOLVO_TEST_HTTP_PORT=" + std::to_string(fake_->port()));
+  home_->add_environment("TOLVO_TEST_HTTP_CA=" + fake_->ca_path());
+  home_->add_environment("DBUS_SESSION_BUS_ADDRESS=" + bus_->address());
+  app_ = std::make_unique<testing::AppProcess>(*home_);
+  if (!app_->wait_until_ready(app_start_wait)) return Err(std::string("the program did not come up"));
+
+  if (auto stored = invoke_ok(*app_, "store_session_token", {{"token", session_token}}); !stored) {
+    return Err(stored.error());
+  }
+  auto snapshot = invoke_ok(*app_, "snapshot", json::Value::object());
+  if (!snapshot) return Err(snapshot.error());
+  json::Value settings = (*snapshot)["settings"];
+  settings["behaviour"]["verifyWithRoblox"] = options.lookups;
+  settings["behaviour"]["copyOnDetect"] = true;
+  settings["behaviour"]["dismissAfterMs"] = options.dismiss_after_ms;
+  settings["behaviour"]["captureEnabled"] = true;
+  settings["behaviour"]["onlyOverRoblox"] = options.only_over_roblox;
+  if (auto updated = invoke_ok(*app_, "update_settings", {{"settings", settings}}); !updated) {
+    return Err(updated.error());
+  }
+  if (auto watched = invoke_ok(*app_, "watch_roster", {{"api", build::api_origin}, {"guildId", server_id}}); !watched) {
+    return Err(watched.error());
+  }
+  const std::string roster_path = "path=/v1/servers/" + std::string(server_id) + "/erlc/players";
+  if (!eventually([&] { return !fake_->requests(roster_path).empty(); })) {
+    return Err(std::string("the program never asked for the roster"));
+  }
+  if (!activate(game_window_)) return Err(std::string("the game window could not be brought to the front"));
+  return Ok{};
+}
+
+const DrawnName& CaptureWorld::name(const std::string& text) const {
+  for (const auto& drawn : names_) {
+    if (drawn.name == text) return drawn;
+  }
+  static const DrawnName none;
+  return none;
+}
+
+bool CaptureWorld::activate(unsigned long window) {
+  Display* display = XOpenDisplay(display_->name().c_str());
+  if (display == nullptr) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = atom(display, "_NET_ACTIVE_WINDOW");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 2;  // from a pager: window managers honour it without focus-stealing checks
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(display);
+  const bool active = eventually([&] { return active_window(display) == window; }, 10s);
+  XCloseDisplay(display);
+  return active;
+}
+
+Result<void, std::string> CaptureWorld::press_at(int x, int y, const std::string& accelerator) {
+  auto input = xtest::InputDriver::open(display_->name().c_str());
+  if (!input) return Err(std::move(input).error());
+  if (auto moved = input->move_pointer(x, y); !moved) return moved;
+  auto key = hotkeys::parse_accelerator(accelerator);
+  if (!key) return Err(std::move(key).error());
+  return input->press_accelerator(*key);
+}
+
+Result<void, std::string> CaptureWorld::press(const std::string& accelerator) {
+  auto input = xtest::InputDriver::open(display_->name().c_str());
+  if (!input) return Err(std::move(input).error());
+  auto key = hotkeys::parse_accelerator(accelerator);
+  if (!key) return Err(std::move(key).error());
+  return input->press_accelerator(*key);
+}
+
+bool CaptureWorld::grabbable(const std::string& accelerator) {
+  auto key = hotkeys::parse_accelerator(accelerator);
+  auto grabber = x11::KeyGrabber::start(display_->name().c_str());
+  if (!key || !grabber) return false;
+  return (*grabber)->grab(*key, [](x11::KeyState) {}).ok();
+}
+
+std::optional<std::string> CaptureWorld::clipboard() {
+  return testing::run_text("DISPLAY=" + display() + " timeout 10 xclip -o -selection clipboard 2>/dev/null");
+}
+
+bool CaptureWorld::screenshot(const std::string& path) {
+  return testing::run_text("DISPLAY=" + display() + " import -window root '" + path + "'").has_value();
+}
+
+}  // namespace tolvo::e2e
