@@ -43,6 +43,16 @@ std::set<std::string> net_wm_state(GtkWindow* window) {
   return names;
 }
 
+// The X input focus itself: with no window manager the focus may follow the pointer, which other tests on
+// the same display move, so GTK's "has focus" can turn true without the window ever asking for it.
+bool holds_input_focus(GtkWindow* window) {
+  GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(GDK_WINDOW_XDISPLAY(native), &focus, &revert);
+  return focus == GDK_WINDOW_XID(native);
+}
+
 bool on_every_desktop(GtkWindow* window) {
   GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
   Display* display = GDK_WINDOW_XDISPLAY(native);
@@ -113,7 +123,7 @@ TEST_F(OverlayWindowGui, OpensHiddenThenFloatsAboveOnEveryWorkspaceWithoutTaking
   }
   // A window manager may say "every workspace" with the desktop number alone.
   EXPECT_TRUE(state.count("_NET_WM_STATE_STICKY") || on_every_desktop(overlay->gtk_window()));
-  EXPECT_FALSE(overlay->is_focused());
+  EXPECT_FALSE(holds_input_focus(overlay->gtk_window()));
   EXPECT_FALSE(gtk_window_get_decorated(overlay->gtk_window()));
   GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(overlay->gtk_window()));
   if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) {
