@@ -86,8 +86,7 @@ void BM_ReadChangingNames(benchmark::State& state) {
   for (std::uint32_t i = 0; i < 40; ++i) {
     std::vector<ocr::testing::NameTag> tags;
     for (int row = 0; row < 3; ++row) {
-      const int length = std::uniform_int_distribution<int>(5, 12)(rng);
-      tags.push_back({ocr::testing::random_username(rng, length), fonts[i % fonts.size()], 18, 10 + 20 * row, 4 + 32 * row});
+      tags.push_back({ocr::testing::random_username(rng), fonts[i % fonts.size()], 18, 10 + 20 * row, 4 + 32 * row});
     }
     captures.push_back(ocr::testing::render_capture(300, 100, tags, ocr::testing::Background::busy, i));
   }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the project needs on a Debian 12 machine: Debian packages, the npm packages of the pages and
-# fakes, and the recognition models. Safe to run again: it only installs what is missing.
+# Installs what the project needs on a Debian 12 machine: Debian packages, the npm packages of the pages, the
+# fakes and the recognition oracle, and the recognition models. Safe to run again: it only installs what is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,7 +27,7 @@ if [ "${#missing[@]}" -gt 0 ] && [ -n "${missing[0]}" ]; then
 fi
 
 # npm packages of each Node project, from its committed lock file.
-for project in web tests/fakes; do
+for project in web tests/fakes tests/oracle; do
   [ -f "$project/package-lock.json" ] || continue
   stamp="$project/node_modules/.package-lock.json"
   if [ ! -f "$stamp" ] || [ "$project/package-lock.json" -nt "$stamp" ]; then

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/base/ascii.hpp"
+
 namespace tolvo::hotkeys {
 namespace {
 
@@ -98,14 +100,6 @@ constexpr auto modifier_words = std::to_array<ModifierWord>({
     {"cmd", modifier_super},
 });
 
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 std::string_view trim_ascii_space(std::string_view text) {
   auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
   while (!text.empty() && space(text.front())) text.remove_prefix(1);
@@ -166,13 +160,13 @@ Result<Accelerator, std::string> parse_accelerator(std::string_view text) {
   Accelerator parsed;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     if (parts[i].empty()) return Err{std::string("a part between two \"+\" is empty")};
-    auto modifier = modifier_of(lower_ascii(parts[i]));
+    auto modifier = modifier_of(ascii::to_lower(parts[i]));
     if (!modifier) return Err{"`" + std::string(parts[i]) + "` is not a modifier; the key must come last"};
     parsed.modifiers |= *modifier;
   }
   std::string_view key = parts.back();
   if (key.empty()) return Err{std::string("the shortcut ends without a key")};
-  std::string word = lower_ascii(key);
+  std::string word = ascii::to_lower(key);
   if (modifier_of(word)) return Err{std::string("the shortcut has modifiers but no key")};
   auto keysym = keysym_of(word);
   if (!keysym) return Err{"unknown key `" + std::string(key) + "`"};

@@ -2,17 +2,14 @@
 
 #include <string>
 
+#include "platform/base/ascii.hpp"
 #include "platform/base/unicode.hpp"
 
 namespace tolvo::hotkeys {
 namespace {
 
 std::string normalised_word(std::string_view word) {
-  std::string out = unicode::encode_utf8(unicode::trim_white_space(unicode::decode_utf8(word)));
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
+  return ascii::to_lower(unicode::encode_utf8(unicode::trim_white_space(unicode::decode_utf8(word))));
 }
 
 std::optional<MouseButton> button_of(std::string_view word) {

@@ -3,12 +3,12 @@
 #include <curl/curl.h>
 #include <string.h>
 
-#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <mutex>
 
 #include "build_config.hpp"
+#include "platform/base/ascii.hpp"
 #include "platform/http/curl_setup.hpp"
 
 namespace tolvo::http {
@@ -96,13 +96,6 @@ bool is_token_char(unsigned char c) {
   return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-bool starts_with_https(std::string_view url) {
-  constexpr std::string_view scheme = "https://";
-  if (url.size() < scheme.size()) return false;
-  return std::equal(scheme.begin(), scheme.end(), url.begin(),
-                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-}
-
 std::string url_with_query(const Request& request) {
   std::string url = request.url;
   char separator = url.find('?') == std::string::npos ? '?' : '&';
@@ -119,7 +112,9 @@ std::string url_with_query(const Request& request) {
 Failure refused(std::string message) { return Failure{FailureKind::Refused, std::move(message)}; }
 
 std::optional<Failure> check_request(const Request& request, const ClientOptions& options) {
-  if (options.https_only && !starts_with_https(request.url)) return refused("only https addresses are allowed");
+  if (options.https_only && !ascii::starts_with_ignoring_case(request.url, "https://")) {
+    return refused("only https addresses are allowed");
+  }
   for (const auto& header : request.headers) {
     // The name is safe to name in a message; the value may be a secret and is never repeated.
     if (!is_sendable_header(header)) return refused("the header " + std::string(header.name) + " is not valid");

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "build_config.hpp"
+#include "platform/base/ascii.hpp"
 #include "platform/http/curl_setup.hpp"
 #include "platform/http/test_routing.hpp"
 
@@ -35,10 +36,8 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   // A new status line starts a new reply's headers (after a "100 Continue", say).
   if (line.starts_with("HTTP/")) transfer.content_length.reset();
   const auto colon = line.find(':');
-  if (colon != std::string_view::npos) {
-    std::string name(line.substr(0, colon));
-    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (name == "content-length") transfer.content_length = parse_content_length(trim(line.substr(colon + 1)));
+  if (colon != std::string_view::npos && ascii::equals_ignoring_case(line.substr(0, colon), "content-length")) {
+    transfer.content_length = parse_content_length(trim(line.substr(colon + 1)));
   }
   return size * count;
 }

@@ -1,26 +1,18 @@
 #include "src/cache/roblox_lookups.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
+#include "platform/base/ascii.hpp"
 #include "src/cache/host_fallback.hpp"
 
 namespace tolvo::cache {
 namespace {
 
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 // Image addresses go to the pages as they are, so only https ones are kept.
 bool is_https_url(std::string_view url) {
   constexpr std::string_view scheme = "https://";
-  return url.size() > scheme.size() && ascii_lower(url.substr(0, scheme.size())) == scheme;
+  return url.size() > scheme.size() && ascii::starts_with_ignoring_case(url, scheme);
 }
 
 RobloxUser user_from_resolved(const ResolvedUser& resolved) {
@@ -37,7 +29,7 @@ RobloxUser user_from_resolved(const ResolvedUser& resolved) {
 std::optional<ResolvedUser> element_for(const std::vector<ResolvedUser>& users, const std::string& key) {
   std::optional<ResolvedUser> found;
   for (const auto& user : users) {
-    if (ascii_lower(user.requested_username.value_or(user.name)) == key) found = user;
+    if (ascii::to_lower(user.requested_username.value_or(user.name)) == key) found = user;
   }
   return found;
 }
@@ -54,7 +46,7 @@ std::optional<std::string> headshot_from(const std::vector<Thumbnail>& thumbnail
 
 std::optional<RobloxUser> resolve_username(const std::shared_ptr<ProfileCache>& cache, std::string_view name) {
   if (!cache) return std::nullopt;
-  const std::string key = ascii_lower(name);
+  const std::string key = ascii::to_lower(name);
   if (auto cached = cache->usernames.get(key)) {
     if (!*cached) return std::nullopt;
     return user_from_resolved(**cached);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/ascii.hpp"
 #include "platform/base/unicode.hpp"
 #include "platform/hotkeys/accelerator.hpp"
 #include "platform/hotkeys/mouse_shortcut.hpp"
@@ -19,13 +20,6 @@ bool id_byte(char c) {
 bool printable_ascii(char c) {
   auto byte = static_cast<unsigned char>(c);
   return byte >= 33 && byte <= 126;
-}
-
-char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower_ascii(x) == lower_ascii(y); });
 }
 
 bool platforms_overlap(KeybindPlatform a, KeybindPlatform b) {
@@ -82,7 +76,7 @@ bool combo_in_use(const Keybinds& keybinds, std::string_view combo, const std::o
                             [&](const CaptureKeybind& k) { return k.id == *id; });
     if (own != keybinds.capture.end()) platform = own->platform;
   }
-  auto matches = [&](std::string_view other) { return !other.empty() && equal_ignoring_ascii_case(other, combo); };
+  auto matches = [&](std::string_view other) { return !other.empty() && ascii::equals_ignoring_case(other, combo); };
 
   for (const auto& keybind : keybinds.capture) {
     if (id && keybind.id == *id) continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/ascii.hpp"
 #include "platform/base/unicode.hpp"
 
 namespace tolvo::detect {
@@ -9,13 +10,6 @@ namespace {
 
 constexpr std::size_t min_one_edit_skeleton_bytes = 6;
 constexpr float matched_score_bonus = 2.0f;
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
 
 char fold_look_alike(char c) {
   switch (c) {
@@ -66,7 +60,7 @@ std::string name_skeleton(std::string_view text) {
   std::string skeleton;
   skeleton.reserve(text.size());
   for (char c : text) {
-    c = ascii_lower(c);
+    c = ascii::to_lower(c);
     if (c == ' ' || c == '-' || c == '.' || c == '_') continue;
     skeleton += fold_look_alike(c);
   }
@@ -74,7 +68,7 @@ std::string name_skeleton(std::string_view text) {
 }
 
 std::optional<MatchLevel> name_match_level(std::string_view read, std::string_view roster_name) {
-  if (equal_ignoring_ascii_case(read, roster_name)) return MatchLevel::Exact;
+  if (ascii::equals_ignoring_case(read, roster_name)) return MatchLevel::Exact;
   const std::string s = name_skeleton(read);
   const std::string t = name_skeleton(roster_name);
   if (s == t) return MatchLevel::LookAlike;
@@ -113,7 +107,7 @@ std::vector<RosterPair> match_roster(const std::vector<ocr::Candidate>& candidat
   std::vector<RosterPair> result;
   for (auto& match : matches) {
     const bool seen = std::any_of(result.begin(), result.end(), [&](const RosterPair& kept) {
-      return equal_ignoring_ascii_case(kept.second.username, match.candidate.username);
+      return ascii::equals_ignoring_case(kept.second.username, match.candidate.username);
     });
     if (!seen) result.emplace_back(match.roster_id, std::move(match.candidate));
   }

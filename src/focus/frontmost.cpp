@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/base/ascii.hpp"
+
 namespace tolvo::focus {
 namespace {
 
@@ -11,13 +13,6 @@ constexpr double min_window_side = 50;
 constexpr std::string_view game_prefix = "roblox";
 // The game's development tool shares the prefix but is not the game.
 constexpr std::string_view tool_marker = "studio";
-
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c); });
-  return lower;
-}
 
 bool counts(const ScreenWindow& window, std::int64_t pid) {
   if (window.owner_pid != pid || !window.number) return false;
@@ -52,10 +47,10 @@ FrontmostKind probe_frontmost(FrontmostQueries& queries) {
     return queries.main_window_focused() ? FrontmostKind::Other : FrontmostKind::ThisApp;
   }
   if (app.location) {
-    const std::string stem = ascii_lower(location_stem(*app.location));
+    const std::string stem = ascii::to_lower(location_stem(*app.location));
     if (names_the_game(stem) && stem.find(tool_marker) == std::string::npos) return FrontmostKind::Roblox;
   }
-  const std::string owner = ascii_lower(front->owner_name);
+  const std::string owner = ascii::to_lower(front->owner_name);
   if (names_the_game(owner) && owner.find(tool_marker) == std::string::npos) return FrontmostKind::Roblox;
   return FrontmostKind::Other;
 }

@@ -1,14 +1,10 @@
 #include "src/history/history_entry.hpp"
 
+#include "platform/base/ascii.hpp"
+
 namespace tolvo::history {
 
-std::string history_id(std::string_view username) {
-  std::string id(username);
-  for (char& c : id) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return id;
-}
+std::string history_id(std::string_view username) { return ascii::to_lower(username); }
 
 std::uint64_t unix_seconds(std::chrono::system_clock::time_point at) {
   auto seconds = std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch()).count();

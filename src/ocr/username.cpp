@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "platform/base/ascii.hpp"
 #include "platform/base/unicode.hpp"
 
 namespace tolvo::ocr {
@@ -18,12 +19,6 @@ bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 constexpr std::u32string_view leading_punctuation = U".,:;!?'\"([{<|";
 constexpr std::u32string_view trailing_punctuation = U".,:;!?'\")]}>|";
 constexpr std::u32string_view underscore_lookalikes = U" -.,~\u2013\u2014";
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; });
-  return out;
-}
 
 // One username a reading or a pair of readings offers, before it is checked and scored.
 struct Proposal {
@@ -106,7 +101,7 @@ std::vector<Candidate> dedupe_candidates(std::vector<Proposal> proposals, std::i
     if (!keep_if_valid_username(p.username)) continue;
     Candidate candidate{std::move(p.username), std::move(p.raw), p.bbox, centre_distance(p.bbox, cx, cy, diagonal),
                         0.0f, p.from_mention};
-    const auto [it, inserted] = index_of.try_emplace(ascii_lower(candidate.username), kept.size());
+    const auto [it, inserted] = index_of.try_emplace(ascii::to_lower(candidate.username), kept.size());
     if (inserted) {
       kept.push_back(std::move(candidate));
       continue;

@@ -4,6 +4,7 @@
 #include <thread>
 #include <variant>
 
+#include "platform/base/ascii.hpp"
 #include "src/cache/profile_cache.hpp"
 #include "src/cache/roblox_lookups.hpp"
 #include "src/diagnostics/log.hpp"
@@ -15,13 +16,6 @@ namespace {
 
 using diagnostics::number_field;
 using diagnostics::text_field;
-
-bool same_name_ignoring_case(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
 
 void emit(overlay::OverlayPanel& panel, overlay::OverlayState state) {
   (void)panel.emit_overlay_state(state);  // the page may be gone; the capture goes on
@@ -129,7 +123,7 @@ std::vector<ocr::Candidate> chosen_then_alternates(const ocr::Candidate& chosen,
                                                    const std::vector<ocr::Candidate>& alternates) {
   std::vector<ocr::Candidate> list{chosen};
   for (const auto& alternate : alternates) {
-    if (!same_name_ignoring_case(alternate.username, chosen.username)) list.push_back(alternate);
+    if (!ascii::equals_ignoring_case(alternate.username, chosen.username)) list.push_back(alternate);
   }
   return list;
 }

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/base/ascii.hpp"
+
 namespace tolvo::system {
 namespace {
 
@@ -18,12 +20,8 @@ bool all_digits(std::string_view text) {
 }  // namespace
 
 bool is_game_process_name(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
   return std::any_of(game_prefixes.begin(), game_prefixes.end(),
-                     [&](std::string_view prefix) { return lower.starts_with(prefix); });
+                     [&](std::string_view prefix) { return ascii::starts_with_ignoring_case(name, prefix); });
 }
 
 bool any_game_process(const std::filesystem::path& proc_root) {

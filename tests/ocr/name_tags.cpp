@@ -109,26 +109,27 @@ image::RgbImage render_capture(std::uint32_t width, std::uint32_t height, const 
   return out;
 }
 
-std::string random_username(std::mt19937& rng, int length) {
-  // Built like most real names: capitalised word parts, now and then one "_" between parts, digits at the end.
-  static const std::vector<std::string> parts{
+std::string random_username(std::mt19937& rng) {
+  // Built like most real names: one to three whole words, usually capitalised, now and then one "_" between
+  // words, often a number at the end.
+  static const std::vector<std::string> words{
       "cool", "dark", "fire", "storm", "shadow", "gamer", "pro", "ninja", "wolf", "king", "queen", "sky", "red",
       "blue", "ghost", "rapid", "tiger", "hyper", "sniper", "turbo", "cyber", "nova", "frost", "blaze", "echo",
       "pixel", "rogue", "titan", "venom", "zen", "ace", "mad", "jet", "max", "neo", "dash", "bear", "fox", "hawk"};
-  std::uniform_int_distribution<std::size_t> pick(0, parts.size() - 1);
-  std::uniform_int_distribution<int> coin(0, 3);
-  std::string name;
-  while (static_cast<int>(name.size()) < length) {
-    std::string part = parts[pick(rng)];
-    if (coin(rng) != 0) part[0] = static_cast<char>(part[0] - 'a' + 'A');
-    if (!name.empty() && name.find('_') == std::string::npos && coin(rng) == 0) name += '_';
-    name += part;
+  std::uniform_int_distribution<std::size_t> pick(0, words.size() - 1);
+  std::uniform_int_distribution<int> word_count(1, 3), coin(0, 3), digit(0, 9);
+  for (;;) {
+    std::string name;
+    const int count = word_count(rng);
+    for (int i = 0; i < count; ++i) {
+      std::string word = words[pick(rng)];
+      if (coin(rng) != 0) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+      if (i > 0 && name.find('_') == std::string::npos && coin(rng) == 0) name += '_';
+      name += word;
+    }
+    for (int digits = coin(rng); digits > 0; --digits) name += static_cast<char>('0' + digit(rng));
+    if (name.size() >= 3 && name.size() <= 20) return name;
   }
-  name.resize(static_cast<std::size_t>(length));
-  if (name.back() == '_') name.pop_back();
-  std::uniform_int_distribution<int> digit(0, 9);
-  for (int digits = coin(rng) % 3; digits > 0 && name.size() > 3; --digits) name[name.size() - digits] = static_cast<char>('0' + digit(rng));
-  return name;
 }
 
 }  // namespace tolvo::ocr::testing

@@ -34,8 +34,8 @@ std::pair<int, int> measure_tag(const NameTag& tag);
 image::RgbImage render_capture(std::uint32_t width, std::uint32_t height, const std::vector<NameTag>& tags,
                                Background background, std::uint32_t seed, std::vector<InkBox>* ink = nullptr);
 
-// A valid username of about `length` characters, made like real ones: word parts, mostly capitalised, at
-// most one "_" between parts, sometimes digits at the end.
-std::string random_username(std::mt19937& rng, int length);
+// A valid username made like real ones: whole words, mostly capitalised, at most one "_" between them,
+// often digits at the end.
+std::string random_username(std::mt19937& rng);
 
 }  // namespace tolvo::ocr::testing

@@ -8,8 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
+
+#include "platform/base/ascii.hpp"
 
 namespace tolvo::testing {
 namespace {
@@ -30,9 +31,7 @@ std::string header_value(const std::string& head, const std::string& wanted) {
     const std::string line = head.substr(start + 2, end - start - 2);
     const auto colon = line.find(':');
     if (colon != std::string::npos) {
-      std::string name = line.substr(0, colon);
-      for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (name == wanted) {
+      if (ascii::to_lower(line.substr(0, colon)) == wanted) {
         auto value = line.substr(colon + 1);
         while (!value.empty() && value.front() == ' ') value.erase(0, 1);
         return value;

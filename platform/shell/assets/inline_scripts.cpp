@@ -5,14 +5,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/base/ascii.hpp"
+
 namespace tolvo::shell {
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
 bool is_name_end(char c) {
   return c == '>' || c == '/' || std::isspace(static_cast<unsigned char>(c));
@@ -25,7 +21,7 @@ bool has_attribute(std::string_view attributes, std::string_view name) {
     while (i < attributes.size() && (std::isspace(static_cast<unsigned char>(attributes[i])) || attributes[i] == '/')) ++i;
     std::size_t start = i;
     while (i < attributes.size() && attributes[i] != '=' && !is_name_end(attributes[i])) ++i;
-    if (lower(attributes.substr(start, i - start)) == name) return true;
+    if (ascii::equals_ignoring_case(attributes.substr(start, i - start), name)) return true;
     if (i == start) ++i;
     while (i < attributes.size() && std::isspace(static_cast<unsigned char>(attributes[i]))) ++i;
     if (i < attributes.size() && attributes[i] == '=') {
@@ -63,7 +59,7 @@ std::size_t tag_end(std::string_view html, std::size_t from) {
 
 std::vector<std::string_view> inline_scripts(std::string_view html) {
   std::vector<std::string_view> scripts;
-  const std::string folded = lower(html);
+  const std::string folded = ascii::to_lower(html);
   std::size_t pos = 0;
   while (pos < html.size()) {
     std::size_t lt = folded.find('<', pos);

@@ -1,10 +1,10 @@
 #include "platform/shell/assets/mime_types.hpp"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
 #include <utility>
+
+#include "platform/base/ascii.hpp"
 
 namespace tolvo::shell {
 
@@ -40,9 +40,7 @@ std::string_view mime_type_for(std::string_view path) {
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
     return "application/octet-stream";
   }
-  std::string extension(path.substr(dot + 1));
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
+  const std::string extension = ascii::to_lower(path.substr(dot + 1));
   for (const auto& [ext, type] : types) {
     if (ext == extension) return type;
   }

@@ -3,7 +3,8 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <cctype>
+
+#include "platform/base/ascii.hpp"
 
 namespace tolvo::shell {
 
@@ -13,11 +14,7 @@ std::optional<UrlParts> parse_url(std::string_view url) {
   GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
   if (!uri) return std::nullopt;
   UrlParts parts;
-  auto lower = [](const char* value) {
-    std::string out = value ? value : "";
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-  };
+  auto lower = [](const char* value) { return ascii::to_lower(value ? value : ""); };
   parts.scheme = lower(g_uri_get_scheme(uri));
   parts.host = lower(g_uri_get_host(uri));
   parts.port = g_uri_get_port(uri);

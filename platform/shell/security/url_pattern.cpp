@@ -1,8 +1,6 @@
 #include "platform/shell/security/url_pattern.hpp"
 
-#include <algorithm>
-#include <cctype>
-
+#include "platform/base/ascii.hpp"
 #include "platform/shell/security/url_parts.hpp"
 
 namespace tolvo::shell {
@@ -34,14 +32,10 @@ std::optional<UrlPattern> UrlPattern::parse(std::string_view pattern) {
   const auto separator = pattern.find("://");
   if (separator == std::string_view::npos || separator == 0) return std::nullopt;
   UrlPattern parsed;
-  parsed.scheme_ = std::string(pattern.substr(0, separator));
-  std::transform(parsed.scheme_.begin(), parsed.scheme_.end(), parsed.scheme_.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
+  parsed.scheme_ = ascii::to_lower(pattern.substr(0, separator));
   std::string_view rest = pattern.substr(separator + 3);
   const auto slash = rest.find('/');
-  parsed.host_ = std::string(rest.substr(0, slash));
-  std::transform(parsed.host_.begin(), parsed.host_.end(), parsed.host_.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
+  parsed.host_ = ascii::to_lower(rest.substr(0, slash));
   parsed.path_ = slash == std::string_view::npos ? "*" : std::string(rest.substr(slash));
   if (parsed.host_.empty() || (parsed.host_ != "*" && parsed.host_.find_first_of("*@:") != std::string::npos)) {
     return std::nullopt;

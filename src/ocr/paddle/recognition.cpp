@@ -36,6 +36,17 @@ std::optional<CropRect> crop_rect_for_box(const TextBox& box, std::uint32_t capt
                   static_cast<std::uint32_t>(y1)};
 }
 
+std::optional<nn::Tensor> recognition_input_tensor(const RecognitionParams& params, const image::RgbImage& capture,
+                                                   const TextBox& box) {
+  const auto rect = crop_rect_for_box(box, capture.width, capture.height, params.crop_padding);
+  if (!rect) return std::nullopt;
+  const image::RgbImage crop = image::crop(capture, rect->x0, rect->y0, rect->x1, rect->y1);
+  const std::uint32_t width = recognition_input_width({crop.width, crop.height}, params);
+  const image::RgbImage resized = image::resize_catmull_rom(crop, width, params.height);
+  const ImageSize tensor_size{recognition_tensor_width(resized.width, params), resized.height};
+  return image_to_tensor(resized, tensor_size, recognition_normalisation, params.swap_red_blue);
+}
+
 CtcText decode_ctc_greedy(std::span<const float> scores, std::size_t steps, std::size_t classes,
                           const std::vector<std::string>& charset, const std::vector<bool>& allowed) {
   CtcText out;
@@ -66,15 +77,10 @@ Result<std::vector<Reading>, AppError> read_text_boxes(const OcrEngine& engine, 
   const RecognitionParams& params = engine.recognition_params;
   std::vector<Reading> readings;
   for (const TextBox& box : boxes) {
-    const auto rect = crop_rect_for_box(box, capture.width, capture.height, params.crop_padding);
-    if (!rect) continue;
-    const image::RgbImage crop = image::crop(capture, rect->x0, rect->y0, rect->x1, rect->y1);
-    const std::uint32_t width = recognition_input_width({crop.width, crop.height}, params);
-    const image::RgbImage resized = image::resize_catmull_rom(crop, width, params.height);
-    const ImageSize tensor_size{recognition_tensor_width(resized.width, params), resized.height};
-    nn::Tensor tensor = image_to_tensor(resized, tensor_size, recognition_normalisation, params.swap_red_blue);
+    std::optional<nn::Tensor> tensor = recognition_input_tensor(params, capture, box);
+    if (!tensor) continue;
 
-    auto outputs = engine.recognition.run({tensor});
+    auto outputs = engine.recognition.run({*tensor});
     if (!outputs) return Err(AppError(ErrorKind::Recognition, std::move(outputs).error()));
     const AppError unexpected(ErrorKind::Recognition, "unexpected recognition output");
     if (outputs->empty()) return Err(unexpected);

@@ -10,6 +10,7 @@
 
 #include "platform/base/result.hpp"
 #include "platform/image/image.hpp"
+#include "platform/nn/tensor.hpp"
 #include "src/error/app_error.hpp"
 #include "src/ocr/paddle/detection.hpp"
 #include "src/ocr/paddle/engine.hpp"
@@ -32,6 +33,11 @@ struct CropRect {
 // The box grown by the padding on every side and cut to the capture; nothing when no area is left.
 std::optional<CropRect> crop_rect_for_box(const TextBox& box, std::uint32_t capture_width, std::uint32_t capture_height,
                                           std::uint32_t padding);
+
+// The recognition network's input for one box: its padded crop resized to the network's height, in a
+// tensor of one of the fixed widths; nothing when the box leaves no area in the capture.
+std::optional<nn::Tensor> recognition_input_tensor(const RecognitionParams& params, const image::RgbImage& capture,
+                                                   const TextBox& box);
 
 struct CtcText {
   std::string text;
