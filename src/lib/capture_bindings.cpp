@@ -29,18 +29,6 @@ std::uint32_t to_points(std::uint32_t pixels, double scale) {
 
 }  // namespace
 
-Result<std::optional<pipeline::ShellMonitor>, std::string> ShellMonitorQuery::monitor_from_point(double x, double y) {
-  if (!std::isfinite(x) || !std::isfinite(y)) return std::optional<pipeline::ShellMonitor>();
-  return main_.call([x, y]() -> std::optional<pipeline::ShellMonitor> {
-    // The pixel that holds the point.
-    auto monitor = shell::monitor_at_point({nearest_int(std::floor(x)), nearest_int(std::floor(y))});
-    if (!monitor) return std::nullopt;
-    const auto& area = monitor->work_area;
-    return pipeline::ShellMonitor{double(area.x), double(area.y), double(area.width), double(area.height),
-                                  double(monitor->scale_factor)};
-  });
-}
-
 std::optional<pipeline::PointerPosition> ShellPointer::pointer_position() {
   // The shell already answers in logical pixels, which are our global points.
   auto answer = main_.call([] { return shell::pointer_position(); });

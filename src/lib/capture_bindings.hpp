@@ -2,7 +2,6 @@
 //
 // Coordinates: global display points are the shell's logical pixels; the X server's root-window pixels are
 // those times the shell's scale factor (one factor for the whole X screen). The pieces, each usable alone:
-//   ShellMonitorQuery  monitor under a point, from the shell's monitor list (main thread, waited for)
 //   ShellPointer       the pointer from the shell (main thread, waited for)
 //   ShellClipboard     text onto the clipboard, waiting until the write is done or failed
 //   X11Screen          displays from XRandR and region capture (XShm or XGetImage) over its own X
@@ -23,6 +22,7 @@
 #include "src/capture/capture_and_read.hpp"
 #include "src/history/history_store.hpp"
 #include "src/lib/main_thread_call.hpp"
+#include "src/lib/shell_monitor_query.hpp"
 #include "src/overlay/overlay_panel.hpp"
 #include "src/pipeline/capture_trigger.hpp"
 #include "src/pipeline/monitor_at_cursor.hpp"
@@ -30,15 +30,6 @@
 #include "src/state/registry.hpp"
 
 namespace tolvo {
-
-class ShellMonitorQuery final : public pipeline::MonitorQuery {
- public:
-  explicit ShellMonitorQuery(MainThread& main) : main_(main) {}
-  Result<std::optional<pipeline::ShellMonitor>, std::string> monitor_from_point(double x, double y) override;
-
- private:
-  MainThread& main_;
-};
 
 class ShellPointer final : public pipeline::PointerQuery {
  public:

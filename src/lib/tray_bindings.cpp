@@ -27,19 +27,6 @@ shell::WindowOptions panel_window_options() {
   return options;
 }
 
-// The shell's monitors hold their work areas in logical pixels; the lookup runs on the main thread.
-class ShellMonitorQuery final : public pipeline::MonitorQuery {
- public:
-  Result<std::optional<pipeline::ShellMonitor>, std::string> monitor_from_point(double x, double y) override {
-    if (!std::isfinite(x) || !std::isfinite(y)) return std::optional<pipeline::ShellMonitor>();
-    auto monitor = shell::monitor_at_point({static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))});
-    if (!monitor) return std::optional<pipeline::ShellMonitor>();
-    const auto& area = monitor->work_area;
-    return std::optional<pipeline::ShellMonitor>(pipeline::ShellMonitor{
-        double(area.x), double(area.y), double(area.width), double(area.height), double(monitor->scale_factor)});
-  }
-};
-
 tray::TrayEvent tray_event(const trayicon::IconClick& click) {
   using Click = trayicon::IconClick;
   tray::TrayEvent event;
@@ -132,8 +119,7 @@ std::optional<double> ShellDisplays::main_display_scale() {
 }
 
 Result<std::optional<tray::MonitorArea>, std::string> ShellDisplays::monitor_at(tray::LogicalPoint point) {
-  ShellMonitorQuery query;
-  const auto found = pipeline::monitor_at_cursor(query, point.x, point.y);
+  const auto found = pipeline::monitor_at_cursor(monitors_, point.x, point.y);
   if (const auto* failure = std::get_if<pipeline::ShellFailure>(&found)) return Err(failure->text);
   const auto* area = std::get_if<pipeline::MonitorArea>(&found);
   if (!area) return std::optional<tray::MonitorArea>();
@@ -141,7 +127,8 @@ Result<std::optional<tray::MonitorArea>, std::string> ShellDisplays::monitor_at(
       tray::MonitorArea{double(area->x), double(area->y), double(area->width), double(area->height), area->scale});
 }
 
-TrayBindings::TrayBindings(shell::Application& app) : window_(app), panel_(window_, displays_, marks_) {
+TrayBindings::TrayBindings(shell::Application& app)
+    : main_(app), window_(app), displays_(main_), panel_(window_, displays_, marks_) {
   window_.on_focus_changed([this](bool focused) { panel_.on_panel_focus_changed(focused); });
 }
 

@@ -6,6 +6,7 @@
 #include "platform/shell/gtk/application.hpp"
 #include "platform/tray/tray_icon.hpp"
 #include "src/error/app_error.hpp"
+#include "src/lib/shell_monitor_query.hpp"
 #include "src/tray/tray_panel.hpp"
 
 namespace tolvo {
@@ -40,8 +41,12 @@ class ShellPanelWindow final : public tray::PanelWindow {
 
 class ShellDisplays final : public tray::Displays {
  public:
+  explicit ShellDisplays(MainThread& main) : monitors_(main) {}
   std::optional<double> main_display_scale() override;
   Result<std::optional<tray::MonitorArea>, std::string> monitor_at(tray::LogicalPoint point) override;
+
+ private:
+  ShellMonitorQuery monitors_;
 };
 
 // The panel, its window and the icon, made once by start-up and kept for the life of the process.
@@ -60,6 +65,7 @@ class TrayBindings {
   trayicon::TrayIcon* icon() { return icon_.get(); }
 
  private:
+  MainThread main_;
   ShellPanelWindow window_;
   ShellDisplays displays_;
   tray::PanelMarks marks_;

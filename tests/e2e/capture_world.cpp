@@ -10,6 +10,7 @@
 #include "platform/hotkeys/accelerator.hpp"
 #include "platform/json/parse.hpp"
 #include "platform/x11/key_grabber.hpp"
+#include "platform/x11/window_properties.hpp"
 #include "tests/x11/support/xtest_input.hpp"
 
 namespace tolvo::e2e {
@@ -80,18 +81,8 @@ Result<json::Value, std::string> invoke_ok(testing::AppProcess& app, const std::
 Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
 
 unsigned long active_window(Display* display) {
-  Atom type;
-  int format;
-  unsigned long count, after;
-  unsigned char* data = nullptr;
-  unsigned long active = 0;
-  if (XGetWindowProperty(display, DefaultRootWindow(display), atom(display, "_NET_ACTIVE_WINDOW"), 0, 1, False,
-                         XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-      data != nullptr && count == 1) {
-    active = *reinterpret_cast<unsigned long*>(data);
-  }
-  if (data != nullptr) XFree(data);
-  return active;
+  const auto active = x11::read_values(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW");
+  return active && active->size() == 1 ? (*active)[0] : 0;
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <set>
 #include <thread>
+#include <vector>
 
+#include "platform/x11/window_properties.hpp"
 #include "src/lib/overlay_bindings.hpp"
 #include "tests/overlay/fake_overlay_window.hpp"
 #include "tests/shell/shell_fixture.hpp"
@@ -11,7 +13,6 @@
 // Last: Xlib's macros would clash with names above.
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace tolvo {
@@ -24,22 +25,14 @@ using shell::testing::pump_until;
 std::set<std::string> net_wm_state(GtkWindow* window) {
   GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
   Display* display = GDK_WINDOW_XDISPLAY(native);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
   std::set<std::string> names;
-  if (XGetWindowProperty(display, GDK_WINDOW_XID(native), XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False,
-                         XA_ATOM, &type, &format, &count, &after, &data) != Success || !data) {
-    return names;
+  const auto atoms = x11::read_values(display, GDK_WINDOW_XID(native), "_NET_WM_STATE");
+  for (unsigned long atom : atoms.value_or(std::vector<unsigned long>{})) {
+    if (char* name = XGetAtomName(display, atom)) {
+      names.insert(name);
+      XFree(name);
+    }
   }
-  const auto* atoms = reinterpret_cast<const Atom*>(data);
-  for (unsigned long i = 0; i < count; ++i) {
-    char* name = XGetAtomName(display, atoms[i]);
-    names.insert(name);
-    XFree(name);
-  }
-  XFree(data);
   return names;
 }
 
@@ -55,18 +48,8 @@ bool holds_input_focus(GtkWindow* window) {
 
 bool on_every_desktop(GtkWindow* window) {
   GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
-  Display* display = GDK_WINDOW_XDISPLAY(native);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, GDK_WINDOW_XID(native), XInternAtom(display, "_NET_WM_DESKTOP", False), 0, 1, False,
-                         XA_CARDINAL, &type, &format, &count, &after, &data) != Success || !data) {
-    return false;
-  }
-  const bool every = count == 1 && (*reinterpret_cast<const unsigned long*>(data) & 0xFFFFFFFFul) == 0xFFFFFFFFul;
-  XFree(data);
-  return every;
+  const auto desktop = x11::read_values(GDK_WINDOW_XDISPLAY(native), GDK_WINDOW_XID(native), "_NET_WM_DESKTOP");
+  return desktop && desktop->size() == 1 && ((*desktop)[0] & 0xFFFFFFFFul) == 0xFFFFFFFFul;
 }
 
 class OverlayWindowGui : public shell::testing::ShellTest {

@@ -13,13 +13,12 @@
 
 #include "platform/base/result.hpp"
 #include "platform/shell/gtk/application.hpp"
+#include "tests/support/main_loop.hpp"
 
 namespace tolvo::shell::testing {
 
-// Runs the main loop until `done` holds or the time is up; answers whether it held.
-bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(15));
-// Runs the main loop for a while.
-void pump_for(std::chrono::milliseconds time);
+using main_loop::pump_for;
+using main_loop::pump_until;
 
 // Runs `body` as an async function in the page world and answers JSON.stringify of its result, or the
 // text of what it threw.

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/main_loop.hpp"
+
 namespace tolvo::trayicon::testing {
 
-// Runs the main loop until `done` holds or the time is up; answers whether it held.
-bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+using main_loop::pump_until;
 
 // Starts a dbus-daemon of its own and points DBUS_SESSION_BUS_ADDRESS at it; stops it when destroyed.
 class PrivateSessionBus {
