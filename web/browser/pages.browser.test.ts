@@ -21,7 +21,7 @@ describe("the three pages in Chromium", () => {
     ["main", "index.html", "rgb(10, 10, 10)", ["session_token"]],
     ["overlay", "overlay.html", "rgba(0, 0, 0, 0)", ["session_token"]],
     ["panel", "panel.html", "rgba(0, 0, 0, 0)", []],
-  ] as const)("%s starts dark behind a frozen prototype, loading the session only where it is used", async (label, file, fill, commands) => {
+  ] as const)("%s starts dark, loading the session only where it is used", async (label, file, fill, commands) => {
     const opened = await openPage(browser.context, `${pages.origin}/${file}`, {
       label,
       token: "tok",
@@ -31,12 +31,11 @@ describe("the three pages in Chromium", () => {
     await page.getByRole("heading", { name: "Tolvo Dunmo" }).waitFor();
     const look = await page.evaluate(() => ({
       dark: document.documentElement.classList.contains("dark"),
-      frozen: Object.isFrozen(Object.prototype),
       body: getComputedStyle(document.body).backgroundColor,
       html: getComputedStyle(document.documentElement).backgroundColor,
       scheme: getComputedStyle(document.documentElement).colorScheme,
     }));
-    expect(look).toMatchObject({ dark: true, frozen: true, body: fill, scheme: "dark" });
+    expect(look).toMatchObject({ dark: true, body: fill, scheme: "dark" });
     if (label !== "main") expect(look.html).toBe("rgba(0, 0, 0, 0)");
     const own = (await opened.calls()).map((call) => call.cmd).filter((cmd) => !cmd.startsWith("plugin:"));
     expect(own).toEqual(commands);

@@ -35,14 +35,19 @@ export const neverUntilAborted = (init: HttpInit) =>
     init.signal.addEventListener("abort", () => reject(new DOMException("This operation was aborted", "AbortError")));
   });
 
-// A streamed body whose chunks the test pushes.
+// A streamed body whose chunks the test pushes, and which tells whether its reader let go of it.
 export function pushedBody() {
   let controller!: ReadableStreamDefaultController<Uint8Array>;
-  const stream = new ReadableStream<Uint8Array>({ start: (c) => void (controller = c) });
+  let cancelled = false;
+  const stream = new ReadableStream<Uint8Array>({ start: (c) => void (controller = c), cancel: () => void (cancelled = true) });
   const encoder = new TextEncoder();
   return {
     response: new Response(stream, { status: 200, headers: { "content-type": "text/event-stream" } }),
-    push: (text: string) => controller.enqueue(encoder.encode(text)),
+    cancelled: () => cancelled,
+    // What arrives after the reader let go is dropped, as on a cancelled connection.
+    push: (text: string) => {
+      if (!cancelled) controller.enqueue(encoder.encode(text));
+    },
     end: () => controller.close(),
     fail: (error: unknown) => controller.error(error),
   };

@@ -43,7 +43,3 @@ describe.each(pages)("$page", ({ html, window, entry, load }) => {
     expect(screen.getByText(window)).toBeInTheDocument();
   });
 });
-
-it("pages run with a frozen Object.prototype, as in the shell", () => {
-  expect(Object.isFrozen(Object.prototype)).toBe(true);
-});

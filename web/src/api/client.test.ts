@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { captureConsole } from "../../test/consoleLines";
 import { envelope, errorRecord, fakeHttp, jsonReply, type SentRequest } from "../../test/fakeHttp";
 import { ApiClient } from "./client";
 import { ApiTransport } from "./transport";
@@ -92,6 +93,37 @@ describe("ApiClient", () => {
         "junk",
       ]);
     expect((await client.erlc.players("9")).map((player) => player.username)).toEqual(["Ana"]);
+  });
+
+  it("keeps the snapshot when one of its entries is malformed, dropping only that entry", async () => {
+    const ana = { id: 1, username: "Ana", team: "Police", callsign: null, permission: "Normal", staff: false };
+    const join = { at: 5, player: { id: 1, username: "Ana" }, joined: true };
+    reply = () =>
+      envelope({
+        status: { name: "S", joinKey: "k" },
+        players: [ana, { id: "2", username: 7 }],
+        queue: [],
+        headshots: {},
+        joinLogs: [join, { at: 6, player: null, joined: true }],
+        commandLogs: null,
+      });
+    const snapshot = await client.erlc.snapshot("9");
+    expect(snapshot.players).toEqual([ana]);
+    expect(snapshot.joinLogs).toEqual([join]);
+    expect(snapshot.commandLogs).toBeNull();
+    expect(snapshot).not.toHaveProperty("killLogs");
+  });
+
+  it("logs a record that keeps failing its check once, and again only after an accepted reply", async () => {
+    const lines = captureConsole();
+    const bad = () => envelope({ images: {}, season: 3, postals: true, zones: [] });
+    const good = () => envelope({ images: {}, season: "fall", postals: true, zones: [] });
+    for (const next of [bad, bad, bad, good, bad]) {
+      reply = next;
+      await client.map.get("7").catch(() => undefined);
+    }
+    const warning = ["warn", "[api] GET /v1/servers/7/map failed: 200 UNEXPECTED_RESPONSE"];
+    expect(lines).toEqual([warning, warning]);
   });
 
   it("refuses a record of the wrong shape as an unexpected response", async () => {

@@ -1,8 +1,6 @@
 // The catalogue of the service's web API as the pages use it: one function per endpoint.
-import { unexpectedResponse } from "./apiError";
 import { ErlcCircuitBreaker } from "./breaker";
 import type { LiveEvent } from "./eventFrames";
-import { reportApiFailure } from "./failureLog";
 import {
   isActiveSessionOrNull,
   isDiscordCheck,
@@ -19,6 +17,7 @@ import {
   isShift,
   isStringRecord,
   isUrlReply,
+  keepValidSnapshotEntries,
   type ActiveSession,
   type Check,
   type DiscordCheck,
@@ -36,7 +35,7 @@ import {
   type ShiftType,
 } from "./records";
 import type { ApiError } from "./apiError";
-import type { ApiTransport, Envelope, QueryValue, RequestDescription, StreamHandle } from "./transport";
+import type { ApiTransport, QueryValue, RequestDescription, StreamHandle } from "./transport";
 
 export const serverPath = (server: string) => `/v1/servers/${server}`;
 
@@ -55,17 +54,6 @@ export interface PunishmentInput {
   proof?: string | null;
 }
 
-// A record that fails its check is refused; a list keeps only the elements that pass theirs.
-function admit<T>(description: RequestDescription, envelope: Envelope, check: Check<T>): T {
-  if (check(envelope.data)) return envelope.data;
-  throw reportApiFailure(description.method, description.path, unexpectedResponse(200, "OK"));
-}
-
-function admitList<T>(description: RequestDescription, envelope: Envelope, check: Check<T>): T[] {
-  if (!Array.isArray(envelope.data)) throw reportApiFailure(description.method, description.path, unexpectedResponse(200, "OK"));
-  return envelope.data.filter(check);
-}
-
 export class ApiClient {
   readonly breaker: ErlcCircuitBreaker;
 
@@ -76,17 +64,18 @@ export class ApiClient {
     this.breaker = breaker ?? new ErlcCircuitBreaker();
   }
 
+  // A record that fails its check is refused; a list keeps only the elements that pass theirs.
   private async one<T>(description: RequestDescription, check: Check<T>): Promise<T> {
-    return admit(description, await this.transport.request(description), check);
+    return (await this.transport.request(description, check)).data as T;
   }
 
   private async many<T>(description: RequestDescription, check: Check<T>): Promise<T[]> {
-    return admitList(description, await this.transport.request(description), check);
+    return ((await this.transport.request(description, Array.isArray)).data as unknown[]).filter(check);
   }
 
   private async paged<T>(description: RequestDescription, check: Check<T>): Promise<PagedList<T>> {
-    const envelope = await this.transport.request(description);
-    return { items: admitList(description, envelope, check), page: envelope.page ?? null };
+    const envelope = await this.transport.request(description, Array.isArray);
+    return { items: (envelope.data as unknown[]).filter(check), page: envelope.page ?? null };
   }
 
   private async ignored(description: RequestDescription): Promise<void> {
@@ -107,7 +96,9 @@ export class ApiClient {
 
   erlc = {
     snapshot: (server: string): Promise<ErlcSnapshot> =>
-      this.breaker.guard(server, () => this.one({ method: "GET", path: `${serverPath(server)}/erlc/snapshot` }, isErlcSnapshot)),
+      this.breaker.guard(server, async () =>
+        keepValidSnapshotEntries(await this.one({ method: "GET", path: `${serverPath(server)}/erlc/snapshot` }, isErlcSnapshot)),
+      ),
     players: (server: string): Promise<ErlcPlayer[]> =>
       this.breaker.guard(server, () => this.many({ method: "GET", path: `${serverPath(server)}/erlc/players` }, isErlcPlayer)),
     command: (server: string, command: string): Promise<void> =>

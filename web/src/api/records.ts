@@ -179,18 +179,36 @@ export const isErlcPlayer = shape<ErlcPlayer>({
   staff: optional(bool),
   location: optional(isRecord),
 });
-const logList = (fields: Fields) => optional(orNull(list(shape(fields))));
+// The snapshot's lists and the check of each of their entries.
+const snapshotEntries = {
+  players: isErlcPlayer,
+  joinLogs: shape({ player: playerRef }),
+  killLogs: shape({ killer: playerRef, killed: playerRef }),
+  commandLogs: shape({ player: playerRef, command: text }),
+  modCalls: shape({ caller: playerRef, moderator: orNull(playerRef) }),
+  emergencyCalls: shape({ caller: playerRef }),
+} satisfies Fields;
+const logList = optional(orNull(Array.isArray));
 export const isErlcSnapshot = shape<ErlcSnapshot>({
   status: isRecord,
-  players: list(isErlcPlayer),
+  players: Array.isArray,
   queue: optional(Array.isArray),
   headshots: optional(isRecord),
-  joinLogs: logList({ player: playerRef }),
-  killLogs: logList({ killer: playerRef, killed: playerRef }),
-  commandLogs: logList({ player: playerRef, command: text }),
-  modCalls: logList({ caller: playerRef, moderator: orNull(playerRef) }),
-  emergencyCalls: logList({ caller: playerRef }),
+  joinLogs: logList,
+  killLogs: logList,
+  commandLogs: logList,
+  modCalls: logList,
+  emergencyCalls: logList,
 });
+// As with any list reply, one malformed entry costs only itself, not the whole snapshot.
+export function keepValidSnapshotEntries(snapshot: ErlcSnapshot): ErlcSnapshot {
+  const kept: Record<string, unknown> = { ...snapshot };
+  for (const [key, check] of Object.entries(snapshotEntries)) {
+    const entries = kept[key];
+    if (Array.isArray(entries)) kept[key] = entries.filter(check);
+  }
+  return kept as unknown as ErlcSnapshot;
+}
 export const isPunishment = shape<Punishment>({ id: text, username: text, type: text, reason: text, issuedAt: num });
 export const isNamed = shape<{ name: string }>({ name: text });
 export const isShift = shape<Shift>({ id: text, userId: text, type: text, active: bool, onBreak: bool, startedAt: num });

@@ -134,6 +134,29 @@ describe("SessionStore", () => {
     expect(stored()).toBeNull();
   });
 
+  const changes: [string, ServiceSession | null | "reload", string | null][] = [
+    ["a sign-in", session("new"), "new"],
+    ["a sign-out", null, null],
+    ["a newer load that finds no record", "reload", null],
+  ];
+  it.each(changes)("lets %s made while a load awaits the keychain stand", async (_case, change, expected) => {
+    localStorage.setItem(SESSION_KEY, JSON.stringify(record));
+    keychain = "old";
+    let answer!: (token: string | null) => void;
+    invoke.mockImplementationOnce(() => new Promise<string | null>((resolve) => (answer = resolve)));
+    const sessions = store();
+    const loading = sessions.load();
+    if (change === "reload") {
+      localStorage.removeItem(SESSION_KEY);
+      await sessions.load();
+    } else {
+      await sessions.set(change);
+    }
+    answer("old");
+    await loading;
+    expect(sessions.current()?.session ?? null).toBe(expected);
+  });
+
   it("stays signed in on this page when the keychain write fails at sign-in", async () => {
     keychainFails.write = true;
     const sessions = store();

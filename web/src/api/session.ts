@@ -23,6 +23,8 @@ export class SessionStore {
   private loaded: ServiceSession | null = null;
   // A token that still lives only in the stored record because moving it to the keychain failed.
   private unmovedToken: string | null = null;
+  // Counts the changes of `loaded`; a load whose keychain answer arrives after a newer change drops it.
+  private changes = 0;
 
   constructor(private readonly deps: SessionStoreDeps) {}
 
@@ -32,6 +34,7 @@ export class SessionStore {
   }
 
   async load(): Promise<void> {
+    const change = ++this.changes;
     const record = this.readRecord();
     if (!this.deps.inShell()) {
       this.loaded = record && typeof record.session === "string" ? ({ ...record, session: record.session } as ServiceSession) : null;
@@ -55,18 +58,20 @@ export class SessionStore {
       this.loaded = null;
       return;
     }
+    let session: ServiceSession | null = null;
     try {
       const token = await this.deps.invoke<string | null>("session_token");
-      this.loaded = token ? ({ ...record, session: token } as ServiceSession) : null;
+      session = token ? ({ ...record, session: token } as ServiceSession) : null;
     } catch (error) {
       logError("auth", error, "Could not read the keychain");
-      this.loaded = null;
     }
+    if (change === this.changes) this.loaded = session;
   }
 
   set(next: ServiceSession | null): Promise<void> {
     const tokenChanges = (next?.session ?? null) !== (this.loaded?.session ?? null);
     this.loaded = next;
+    this.changes++;
     if (!this.deps.inShell()) {
       this.writeRecord(next);
       return Promise.resolve();

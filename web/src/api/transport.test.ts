@@ -164,6 +164,23 @@ describe("the live event stream", () => {
     expect(consoleLines).toEqual([["error", "[api] STREAM /v1/servers/2/events/stream failed: 0 NETWORK_ERROR (TypeError: connection reset)"]]);
   });
 
+  it("ends a stream whose event handler throws, letting go of its request", async () => {
+    const body = pushedBody();
+    const { http, sent } = fakeHttp(() => body.response);
+    const errors: ApiError[] = [];
+    const onEvent = vi.fn(() => {
+      throw new Error("handler broke");
+    });
+    new ApiTransport(BASE, () => null, http).stream("/v1/servers/5/events/stream", onEvent, (e) => errors.push(e));
+    await settle();
+    body.push("event: join\ndata: {}\n\nevent: leave\ndata: {}\n\n");
+    await vi.waitFor(() => expect(errors).toHaveLength(1));
+    expect(onEvent).toHaveBeenCalledTimes(1);
+    expect(errors[0]?.code).toBe("NETWORK_ERROR");
+    expect(sent[0]?.init.signal.aborted).toBe(true);
+    await vi.waitFor(() => expect(body.cancelled()).toBe(true));
+  });
+
   it("reports a refused stream with the reply's error", async () => {
     const { http } = fakeHttp(() => jsonReply(403, errorRecord("FORBIDDEN", "Not staff here.")));
     const errors: ApiError[] = [];

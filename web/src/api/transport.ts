@@ -67,10 +67,13 @@ export class ApiTransport {
     private readonly http: HttpFetch = defaultHttpFetch,
   ) {}
 
-  request<T = unknown>(description: RequestDescription): Promise<Envelope<T>> {
+  // `accepts` checks the reply's data: a reply it refuses is a failure of the request, so a record that keeps
+  // failing its check is logged once, like any repeating failure, and only an accepted reply clears that.
+  request<T = unknown>(description: RequestDescription, accepts: (data: unknown) => boolean = () => true): Promise<Envelope<T>> {
     const url = this.baseUrl + description.path + queryText(description.query);
     const token = this.token();
-    if (description.method !== "GET") return this.send(description, url, token) as Promise<Envelope<T>>;
+    const admit = (envelope: Envelope) => this.admit(description, envelope, accepts) as Envelope<T>;
+    if (description.method !== "GET") return this.send(description, url, token).then(admit);
     // Shared only between callers of the same session, so no one receives another sign-in's reply.
     const key = `${token ?? ""} ${url}`;
     let pending = this.inFlight.get(key);
@@ -78,15 +81,22 @@ export class ApiTransport {
       pending = this.send(description, url, token).finally(() => this.inFlight.delete(key));
       this.inFlight.set(key, pending);
     }
-    return pending as Promise<Envelope<T>>;
+    return pending.then(admit);
   }
 
   stream(path: string, onEvent: (event: LiveEvent) => void, onError: (error: ApiError) => void): StreamHandle {
     const controller = new AbortController();
+    let reader: ReadableStreamDefaultReader<Uint8Array> | null = null;
     let over = false;
+    // Every end lets go of the request, so the page's limited request slots are never held by a dead stream.
+    const release = () => {
+      controller.abort();
+      reader?.cancel().catch(() => undefined);
+    };
     const finish = (error: ApiError) => {
       if (over) return;
       over = true;
+      release();
       onError(error);
     };
     void (async () => {
@@ -105,7 +115,7 @@ export class ApiTransport {
         forgetApiFailure("STREAM", path);
         const decoder = new TextDecoder();
         const frames = new EventFrameDecoder();
-        const reader = response.body.getReader();
+        reader = response.body.getReader();
         for (;;) {
           const { done, value } = await reader.read();
           if (over) return;
@@ -123,7 +133,7 @@ export class ApiTransport {
     return {
       close: () => {
         over = true;
-        controller.abort();
+        release();
       },
     };
   }
@@ -139,6 +149,13 @@ export class ApiTransport {
     if (hasBody) headers["content-type"] = "application/json";
     if (idempotencyKey) headers["idempotency-key"] = idempotencyKey;
     return headers;
+  }
+
+  private admit(description: RequestDescription, envelope: Envelope, accepts: (data: unknown) => boolean): Envelope {
+    const { method, path } = description;
+    if (!accepts(envelope.data)) throw reportApiFailure(method, path, unexpectedResponse(200, "OK"));
+    forgetApiFailure(method, path);
+    return envelope;
   }
 
   private async send(description: RequestDescription, url: string, token: string | null): Promise<Envelope> {
@@ -164,7 +181,6 @@ export class ApiTransport {
     } finally {
       clearTimeout(timer);
     }
-    forgetApiFailure(method, path);
     if (response.status === 204) return { data: undefined, timestamp: new Date().toISOString() };
     return JSON.parse(text) as Envelope;
   }
