@@ -1,5 +1,7 @@
 #include "platform/updater/archive_extract.hpp"
 
+#include "platform/updater/package_links.hpp"
+
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -16,18 +18,6 @@ struct WriteDeleter {
   void operator()(struct archive* a) const { archive_write_free(a); }
 };
 
-std::vector<std::string_view> split_components(std::string_view name) {
-  std::vector<std::string_view> parts;
-  while (!name.empty()) {
-    const auto slash = name.find('/');
-    const auto part = name.substr(0, slash);
-    if (!part.empty() && part != ".") parts.push_back(part);
-    if (slash == std::string_view::npos) break;
-    name.remove_prefix(slash + 1);
-  }
-  return parts;
-}
-
 std::string entry_label(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
 std::string archive_text(struct archive* a, std::string_view fallback) {
@@ -35,10 +25,14 @@ std::string archive_text(struct archive* a, std::string_view fallback) {
   return text != nullptr ? std::string(text) : std::string(fallback);
 }
 
-Result<void, std::string> check_entry(struct archive_entry* entry, std::string_view name) {
+// Links are followed through what is already on disk, so a hard link cannot be made through a chain of
+// links that leaves; links that a later entry turns outward are caught once everything is unpacked.
+Result<void, std::string> check_entry(struct archive_entry* entry, std::string_view name,
+                                      const std::filesystem::path& root) {
   if (const char* hardlink = archive_entry_hardlink(entry)) {
     auto target = safe_entry_name(hardlink);
-    if (!target) return Err{"the package entry " + entry_label(name) + " links outside the package"};
+    const auto end = target ? follow_link(root, "", *target) : LinkEnd::outside;
+    if (end != LinkEnd::inside) return Err{link_refusal(name, end)};
     return Ok{};
   }
   switch (archive_entry_filetype(entry)) {
@@ -47,9 +41,9 @@ Result<void, std::string> check_entry(struct archive_entry* entry, std::string_v
       return Ok{};
     case AE_IFLNK: {
       const char* target = archive_entry_symlink(entry);
-      if (target == nullptr || !link_stays_inside(name, target)) {
-        return Err{"the package entry " + entry_label(name) + " links outside the package"};
-      }
+      const auto folder = std::filesystem::path(name).parent_path().string();
+      const auto end = target == nullptr ? LinkEnd::outside : follow_link(root, folder, target);
+      if (end != LinkEnd::inside) return Err{link_refusal(name, end)};
       return Ok{};
     }
     default:
@@ -63,27 +57,12 @@ Result<std::string, std::string> safe_entry_name(std::string_view name) {
   if (name.empty()) return Err{std::string("the package has an entry without a name")};
   if (name.front() == '/') return Err{"the package entry " + entry_label(name) + " has an absolute name"};
   std::string clean;
-  for (auto part : split_components(name)) {
+  for (auto part : name_components(name)) {
     if (part == "..") return Err{"the package entry " + entry_label(name) + " climbs out with \"..\""};
     if (!clean.empty()) clean += '/';
     clean += part;
   }
   return clean;
-}
-
-bool link_stays_inside(std::string_view entry, std::string_view target) {
-  if (target.empty() || target.front() == '/') return false;
-  auto parts = split_components(entry);
-  if (!parts.empty()) parts.pop_back();  // the link itself; its target is read from its folder
-  for (auto part : split_components(target)) {
-    if (part == "..") {
-      if (parts.empty()) return false;
-      parts.pop_back();
-    } else {
-      parts.push_back(part);
-    }
-  }
-  return true;
 }
 
 Result<void, std::string> extract_tar_gz(std::span<const std::uint8_t> bytes, const std::filesystem::path& into,
@@ -119,7 +98,7 @@ Result<void, std::string> extract_tar_gz(std::span<const std::uint8_t> bytes, co
     const char* raw_name = archive_entry_pathname(entry);
     auto name = safe_entry_name(raw_name != nullptr ? raw_name : "");
     if (!name) return Err{std::move(name).error()};
-    if (auto checked = check_entry(entry, *name); !checked) return checked;
+    if (auto checked = check_entry(entry, *name, root); !checked) return checked;
     if (name->empty()) continue;  // the archive's own top folder, "./"
 
     if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0) {
@@ -160,7 +139,7 @@ Result<void, std::string> extract_tar_gz(std::span<const std::uint8_t> bytes, co
   if (archive_write_close(writer.get()) != ARCHIVE_OK) {
     return Err{"the package could not be unpacked: " + archive_text(writer.get(), "close failed")};
   }
-  return Ok{};
+  return check_links_inside(root);
 }
 
 }  // namespace tolvo::archive

@@ -1,6 +1,7 @@
 // Unpacks a gzip-compressed tar archive into an empty folder, refusing anything that could reach outside it:
-// absolute names, ".." components, links whose target leaves the folder, and device files, fifos and
-// sockets. Sizes are bounded so a small download cannot fill the disk.
+// absolute names, ".." components, links that lead out of the folder (followed link by link, see
+// package_links.hpp), and device files, fifos and sockets. Sizes are bounded so a small download cannot fill
+// the disk.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +24,5 @@ Result<void, std::string> extract_tar_gz(std::span<const std::uint8_t> archive, 
 
 // The entry name made relative and clean ("./a//b" gives "a/b"); an error for absolute names and "..".
 Result<std::string, std::string> safe_entry_name(std::string_view name);
-
-// True when a symbolic link stored at `entry` (a clean relative name) pointing at `target` stays inside.
-bool link_stays_inside(std::string_view entry, std::string_view target);
 
 }  // namespace tolvo::archive

@@ -123,6 +123,7 @@ Result<long, Failure> get(std::string_view url, const Options& options,
     ok = ok && set(h, CURLOPT_LOW_SPEED_LIMIT, 1L) &&
          set(h, CURLOPT_LOW_SPEED_TIME, std::max(1L, options.stall_timeout_ms / 1000));
   }
+  if (options.total_timeout_ms > 0) ok = ok && set(h, CURLOPT_TIMEOUT_MS, options.total_timeout_ms);
   if (routing) {
     ok = ok && set(h, CURLOPT_CONNECT_TO, connect_to.get()) && set(h, CURLOPT_CAINFO, routing->ca_file.c_str()) &&
          set(h, CURLOPT_PROXY, "");
@@ -138,6 +139,13 @@ Result<long, Failure> get(std::string_view url, const Options& options,
   }
   if (code != CURLE_OK) {
     if (code == CURLE_UNSUPPORTED_PROTOCOL) return Err{Failure{std::nullopt, "the address's scheme is not allowed"}};
+    curl_off_t elapsed_us = 0;
+    curl_easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &elapsed_us);
+    if (code == CURLE_OPERATION_TIMEDOUT && options.total_timeout_ms > 0 &&
+        elapsed_us >= curl_off_t{options.total_timeout_ms} * 1000) {
+      return Err{Failure{std::nullopt, "the transfer did not finish within " + std::to_string(options.total_timeout_ms) +
+                                           " ms (" + std::to_string(transfer.received) + " bytes received)"}};
+    }
     return Err{Failure{std::nullopt, error_text[0] != '\0' ? std::string(error_text) : curl_easy_strerror(code)}};
   }
   // A reply without a body never reaches the body callback.

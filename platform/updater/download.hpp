@@ -19,9 +19,11 @@ struct Options {
   std::string accept;  // sent as the Accept header when not empty
   // A longer body fails the transfer.
   std::uint64_t max_body_bytes = std::uint64_t{512} << 20;
-  // Zero leaves the limit off. The stall limit ends a transfer that received nothing for that long.
+  // Zero leaves a limit off. The stall limit ends a transfer that received nothing for that long; the total
+  // limit ends one that has not finished in that time, however it trickles.
   long connect_timeout_ms = 30'000;
   long stall_timeout_ms = 60'000;
+  long total_timeout_ms = 0;
 };
 
 struct Piece {

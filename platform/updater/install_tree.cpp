@@ -31,6 +31,14 @@ std::string random_suffix() {
 
 std::string errno_text(int error) { return std::string(strerror(error)); }
 
+// ".tolvo-dunmo.update-", followed by the random suffix.
+std::string staging_prefix(const InstallTree& tree) { return "." + tree.folder.filename().string() + ".update-"; }
+
+Result<void, std::string> exchange(const fs::path& a, const fs::path& b) {
+  if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) return Err{errno_text(errno)};
+  return Ok{};
+}
+
 }  // namespace
 
 Result<InstallTree, std::string> install_tree_of(const fs::path& executable) {
@@ -58,8 +66,7 @@ Result<InstallTree, std::string> running_install_tree() {
 }
 
 Result<fs::path, std::string> make_staging_folder(const InstallTree& tree) {
-  const fs::path staged =
-      tree.folder.parent_path() / ("." + tree.folder.filename().string() + ".update-" + random_suffix());
+  const fs::path staged = tree.folder.parent_path() / (staging_prefix(tree) + random_suffix());
   if (::mkdir(staged.c_str(), 0755) != 0) {
     return Err{"the update folder " + staged.string() + " cannot be made: " + errno_text(errno)};
   }
@@ -74,12 +81,30 @@ Result<void, std::string> swap_in(const InstallTree& tree, const fs::path& stage
     return Err{"the package does not contain the program at " + tree.executable.string()};
   }
   ::sync();
-  if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, tree.folder.c_str(), RENAME_EXCHANGE) != 0) {
-    return Err{"the new version could not be moved into place: " + errno_text(errno)};
+  if (auto swapped = exchange(staged, tree.folder); !swapped) {
+    return Err{"the new version could not be moved into place: " + swapped.error()};
   }
-  // What is left at `staged` is the old tree; a failure to remove it leaves only a hidden folder behind.
-  fs::remove_all(staged, error);
   return Ok{};
+}
+
+Result<void, std::string> swap_back(const InstallTree& tree, const fs::path& staged) {
+  if (auto swapped = exchange(staged, tree.folder); !swapped) {
+    return Err{"the previous version could not be put back from " + staged.string() + ": " + swapped.error()};
+  }
+  std::error_code ignored;
+  fs::remove_all(staged, ignored);
+  return Ok{};
+}
+
+void remove_leftover_trees(const InstallTree& tree) {
+  const auto prefix = staging_prefix(tree);
+  std::vector<fs::path> leftovers;
+  std::error_code error;
+  for (fs::directory_iterator it(tree.folder.parent_path(), error), end; !error && it != end; it.increment(error)) {
+    if (it->path().filename().string().starts_with(prefix)) leftovers.push_back(it->path());
+  }
+  // What cannot be removed now is tried again at the next start.
+  for (const auto& leftover : leftovers) fs::remove_all(leftover, error);
 }
 
 std::string exec_replacing_process(const fs::path& executable) {

@@ -55,6 +55,20 @@ void copy_into(std::array<std::uint8_t, N>& into, const std::uint8_t* from) {
 
 }  // namespace
 
+std::vector<std::string_view> trusted_comment_values(std::string_view comment, std::string_view key) {
+  std::vector<std::string_view> values;
+  while (!comment.empty()) {
+    const auto end = comment.find_first_of(" \t");
+    const auto field = comment.substr(0, end);
+    if (field.size() > key.size() && field.starts_with(key) && field[key.size()] == ':') {
+      values.push_back(field.substr(key.size() + 1));
+    }
+    if (end == std::string_view::npos) break;
+    comment.remove_prefix(end + 1);
+  }
+  return values;
+}
+
 std::string key_id_text(const KeyId& id) {
   std::string out;
   char digits[3];

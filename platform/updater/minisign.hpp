@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/result.hpp"
 
@@ -41,6 +42,10 @@ Result<Signature, std::string> parse_signature_base64(std::string_view base64);
 // Ok only when the key ids match, the signature of the data verifies and the trusted comment's signature
 // verifies. The error says which check failed.
 Result<void, std::string> verify(const PublicKey& key, const Signature& signature, std::span<const std::uint8_t> data);
+
+// The values of every "key:value" field of a trusted comment whose key is `key`; fields are separated by
+// tabs or spaces, as in minisign's own "timestamp:...<TAB>file:..." comments.
+std::vector<std::string_view> trusted_comment_values(std::string_view comment, std::string_view key);
 
 // Hex as minisign prints key ids.
 std::string key_id_text(const KeyId& id);

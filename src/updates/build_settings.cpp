@@ -19,6 +19,7 @@ UpdaterConfig updater_config_from_build() {
 }
 
 UpdateSetup update_setup_for_running_program() {
+  if (auto tree = install::running_install_tree()) install::remove_leftover_trees(*tree);
   return {updater_config_from_build(),
           [] { return std::make_unique<TreeInstaller>(TreeInstaller::for_running_program()); }};
 }

@@ -11,7 +11,9 @@ inline constexpr const char* test_public_key_variable = "TOLVO_TEST_UPDATE_PUBKE
 
 UpdaterConfig updater_config_from_build();
 
-// The build's settings with the running program's own install tree.
+// The build's settings with the running program's own install tree. Made once at start-up, once this process
+// is the one instance; it also removes what an earlier update left beside the install folder (an old tree
+// kept for a swap back, an unpacked tree that was never swapped in).
 UpdateSetup update_setup_for_running_program();
 
 }  // namespace tolvo::updates

@@ -19,16 +19,23 @@ Result<void, std::string> TreeInstaller::install(std::span<const std::uint8_t> p
     if (auto unpacked = archive::extract_tar_gz(package, *staged); !unpacked) return unpacked;
     return install::swap_in(*tree, *staged);
   }();
-  std::error_code ignored;
-  std::filesystem::remove_all(*staged, ignored);
-  if (!done) return done;
-  installed_ = std::move(*tree);
+  if (!done) {
+    std::error_code ignored;
+    std::filesystem::remove_all(*staged, ignored);
+    return done;
+  }
+  swapped_ = Swapped{std::move(*tree), std::move(*staged)};
   return Ok{};
 }
 
 Result<void, std::string> TreeInstaller::restart() {
-  if (!installed_) return Err{std::string("nothing was installed to restart into")};
-  return exec_(installed_->folder / installed_->executable);
+  if (!swapped_) return Err{std::string("nothing was installed to restart into")};
+  auto started = exec_(swapped_->tree.folder / swapped_->tree.executable);
+  if (started) return started;
+  auto restored = install::swap_back(swapped_->tree, swapped_->previous);
+  swapped_.reset();
+  if (!restored) return Err{started.error() + "; " + restored.error()};
+  return Err{started.error() + "; the previous version was put back"};
 }
 
 }  // namespace tolvo::updates

@@ -22,7 +22,8 @@ class Installer {
   virtual Result<void, std::string> restart() = 0;
 };
 
-// Unpacks a .tar.gz of the whole install tree beside it and swaps it in (see install_tree.hpp).
+// Unpacks a .tar.gz of the whole install tree beside it and swaps it in (see install_tree.hpp). The old
+// tree is kept until the new version has started, and swapped back when it could not be started.
 class TreeInstaller final : public Installer {
  public:
   using Locate = std::function<Result<install::InstallTree, std::string>()>;
@@ -37,9 +38,14 @@ class TreeInstaller final : public Installer {
   Result<void, std::string> restart() override;
 
  private:
+  struct Swapped {
+    install::InstallTree tree;
+    std::filesystem::path previous;  // the old tree, kept for a swap back
+  };
+
   Locate locate_;
   Exec exec_;
-  std::optional<install::InstallTree> installed_;
+  std::optional<Swapped> swapped_;
 };
 
 }  // namespace tolvo::updates

@@ -20,6 +20,20 @@ std::string status_text(const download::Failure& failure) {
   return failure.message;
 }
 
+// The manifest is not signed, so only the signed comment can say which version a package is; without
+// this, any package ever signed could be offered under a higher number.
+Result<void, std::string> signed_version_matches(std::string_view trusted_comment, const Version& offered) {
+  const auto named = minisign::trusted_comment_values(trusted_comment, "version");
+  if (named.empty()) return Err{std::string("the signed trusted comment does not name a version")};
+  if (named.size() > 1) return Err{std::string("the signed trusted comment names more than one version")};
+  const auto version = parse_version(named.front());
+  if (!version || version->text() != offered.text()) {
+    return Err{"the package is signed as version \"" + std::string(named.front()) + "\", not the offered " +
+               offered.text()};
+  }
+  return Ok{};
+}
+
 }  // namespace
 
 Result<Updater, std::string> Updater::build(const UpdaterConfig& config) {
@@ -41,6 +55,7 @@ Result<std::optional<Release>, std::string> Updater::check() const {
   auto options = transfer_options(config_);
   options.accept = "application/json";
   options.max_body_bytes = max_manifest_bytes;
+  options.total_timeout_ms = static_cast<long>(config_.manifest_time_limit.count());
   std::string body;
   auto fetched = download::get(config_.endpoint, options, [&body](const download::Piece& piece) {
     body.append(reinterpret_cast<const char*>(piece.bytes.data()), piece.bytes.size());
@@ -62,6 +77,7 @@ Result<std::vector<std::uint8_t>, std::string> Updater::download(
     const std::function<void()>& on_complete) const {
   auto options = transfer_options(config_);
   options.accept = "application/octet-stream";
+  options.total_timeout_ms = static_cast<long>(config_.package_time_limit.count());
   std::vector<std::uint8_t> package;
   auto fetched = download::get(release.url, options, [&](const download::Piece& piece) {
     package.insert(package.end(), piece.bytes.begin(), piece.bytes.end());
@@ -75,7 +91,8 @@ Result<std::vector<std::uint8_t>, std::string> Updater::download(
 Result<void, std::string> Updater::verify(const Release& release, std::span<const std::uint8_t> package) const {
   auto signature = minisign::parse_signature_base64(release.signature);
   if (!signature) return Err{std::move(signature).error()};
-  return minisign::verify(key_, *signature, package);
+  if (auto verified = minisign::verify(key_, *signature, package); !verified) return verified;
+  return signed_version_matches(signature->trusted_comment, release.version);
 }
 
 }  // namespace tolvo::updates

@@ -3,6 +3,7 @@
 // signature against the configured public key.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -25,6 +26,9 @@ struct UpdaterConfig {
   std::string running_version;
   std::string platform = std::string(this_platform);
   std::string user_agent;
+  // Whole-transfer limits, so a server that trickles cannot hold a command for ever.
+  std::chrono::milliseconds manifest_time_limit = std::chrono::minutes(1);
+  std::chrono::milliseconds package_time_limit = std::chrono::hours(1);
   // Only tests that serve plain HTTP on loopback turn this off.
   bool https_only = true;
 };

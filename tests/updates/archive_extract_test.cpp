@@ -1,4 +1,5 @@
 #include "platform/updater/archive_extract.hpp"
+#include "platform/updater/package_links.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ class ArchiveExtractTest : public ::testing::Test {
   void SetUp() override {
     into_ = home_.root() / "unpack";
     fs::create_directories(into_);
-    fs::create_directories(home_.root() / "outside");
+    testing::write_file(home_.root() / "outside/secret", "secret");
   }
 
   TempHome home_;
@@ -39,6 +40,9 @@ TEST_F(ArchiveExtractTest, UnpacksATreeWithLinksInside) {
       file("./share/data.txt", "data"),
       symlink("./share/link", "../bin/tolvo-dunmo"),
       hardlink("./share/same.txt", "./share/data.txt"),
+      // A chain of links that climbs but stays inside.
+      symlink("./a/up", ".."),
+      symlink("./share/via", "../a/up/bin/tolvo-dunmo"),
   });
   auto result = extract_tar_gz(archive, into_);
   ASSERT_TRUE(result) << result.error();
@@ -46,6 +50,7 @@ TEST_F(ArchiveExtractTest, UnpacksATreeWithLinksInside) {
   EXPECT_EQ(read_file(into_ / "share/data.txt"), "data");
   EXPECT_EQ(fs::read_symlink(into_ / "share/link"), "../bin/tolvo-dunmo");
   EXPECT_EQ(read_file(into_ / "share/same.txt"), "data");
+  EXPECT_EQ(read_file(into_ / "share/via"), "#!/bin/sh\n");
   const auto perms = fs::status(into_ / "bin/tolvo-dunmo").permissions();
   EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
   EXPECT_EQ(perms & fs::perms::set_uid, fs::perms::none);  // never taken from a package
@@ -67,6 +72,15 @@ TEST_F(ArchiveExtractTest, RefusesEntriesThatReachOutside) {
       {"hardlink absolute", {hardlink("passwd", "/etc/passwd")}, "links outside"},
       {"character device", {special("null", AE_IFCHR)}, "not a file, folder or link"},
       {"fifo", {special("pipe", AE_IFIFO)}, "not a file, folder or link"},
+      // Each link alone reads as inside; followed through each other they leave.
+      {"link chain", {folder("a"), symlink("a/up", ".."), symlink("out", "a/up/..")}, "\"out\" links outside"},
+      {"link chain made backwards",
+       {symlink("out", "a/up/.."), folder("a"), symlink("a/up", "..")},
+       "\"out\" links outside"},
+      {"hard link through a link chain",
+       {symlink("out", "a/up/.."), folder("a"), symlink("a/up", ".."), hardlink("stolen", "out/outside/secret")},
+       "\"stolen\" links outside"},
+      {"links in a loop", {symlink("one", "two"), symlink("two", "one")}, "loops"},
       // A link that stays inside, then a file written through it.
       {"write through a link",
        {folder("dir"), symlink("inner", "dir"), file("inner/file", "x")},
@@ -79,7 +93,8 @@ TEST_F(ArchiveExtractTest, RefusesEntriesThatReachOutside) {
     ASSERT_FALSE(result) << c.what;
     EXPECT_NE(result.error().find(c.error_part), std::string::npos) << c.what << ": " << result.error();
   }
-  EXPECT_TRUE(fs::is_empty(home_.root() / "outside"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(home_.root() / "outside"), fs::directory_iterator()), 1);
+  EXPECT_EQ(read_file(home_.root() / "outside/secret"), "secret");
   EXPECT_FALSE(fs::exists("/tmp/evil"));
 }
 
@@ -114,12 +129,18 @@ TEST(ArchiveNames, CleanNamesAndLinkTargets) {
   EXPECT_EQ(*safe_entry_name("./"), "");
   EXPECT_FALSE(safe_entry_name(""));
   EXPECT_FALSE(safe_entry_name("a/.."));
-  EXPECT_TRUE(link_stays_inside("a/b/link", "../c"));
-  EXPECT_TRUE(link_stays_inside("a/link", "../x"));
-  EXPECT_FALSE(link_stays_inside("a/link", "../../x"));
-  EXPECT_FALSE(link_stays_inside("link", ".."));
-  EXPECT_FALSE(link_stays_inside("link", ""));
-  EXPECT_TRUE(link_stays_inside("a/link", "b/../../a"));
+}
+
+TEST(PackageLinks, FollowsTargetsFromTheLinksFolder) {
+  TempHome home;
+  const auto root = home.root();
+  EXPECT_EQ(follow_link(root, "a/b", "../c"), LinkEnd::inside);
+  EXPECT_EQ(follow_link(root, "a", "../x"), LinkEnd::inside);
+  EXPECT_EQ(follow_link(root, "a", "../../x"), LinkEnd::outside);
+  EXPECT_EQ(follow_link(root, "", ".."), LinkEnd::outside);
+  EXPECT_EQ(follow_link(root, "", ""), LinkEnd::outside);
+  EXPECT_EQ(follow_link(root, "", "/etc"), LinkEnd::outside);
+  EXPECT_EQ(follow_link(root, "a", "b/../../a"), LinkEnd::inside);
 }
 
 }  // namespace

@@ -15,13 +15,14 @@
 namespace tolvo::testing {
 namespace {
 
-void write_all(int fd, const std::string& bytes) {
+bool write_all(int fd, const std::string& bytes) {
   std::size_t sent = 0;
   while (sent < bytes.size()) {
     const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) return;
+    if (n <= 0) return false;
     sent += static_cast<std::size_t>(n);
   }
+  return true;
 }
 
 std::string header_value(const std::string& head, const std::string& wanted) {
@@ -83,6 +84,11 @@ std::vector<SeenRequest> LoopbackServer::requests() const {
   return requests_;
 }
 
+bool LoopbackServer::wait(std::chrono::milliseconds pause) const {
+  pollfd stop = {stop_[0], POLLIN, 0};
+  return ::poll(&stop, 1, static_cast<int>(pause.count())) == 0;
+}
+
 void LoopbackServer::serve() {
   for (;;) {
     pollfd fds[2] = {{listener_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
@@ -121,10 +127,9 @@ void LoopbackServer::answer(int connection) {
   reply += "\r\n";
   const int on = 1;
   ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  write_all(connection, reply);
+  if (!write_all(connection, reply)) return;
   for (const auto& piece : route.pieces) {
-    write_all(connection, piece);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!write_all(connection, piece) || !wait(route.pause)) return;
   }
   ::shutdown(connection, SHUT_WR);
 }

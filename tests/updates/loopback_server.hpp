@@ -1,7 +1,9 @@
 // A plain-HTTP server on 127.0.0.1 for the updater's tests: each path answers with a fixed status and a body
-// written in separate pieces, with or without a Content-Length header. Connections are served one at a time.
+// written in separate pieces, with or without a Content-Length header, and a pause between pieces that a
+// test can make long to play a server that trickles. Connections are served one at a time.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -14,6 +16,7 @@ struct Route {
   long status = 200;
   std::vector<std::string> pieces;
   bool content_length = true;
+  std::chrono::milliseconds pause{5};  // between pieces
 };
 
 struct SeenRequest {
@@ -37,6 +40,8 @@ class LoopbackServer {
  private:
   void serve();
   void answer(int connection);
+  // False when the server is stopping.
+  bool wait(std::chrono::milliseconds pause) const;
 
   int listener_ = -1;
   int stop_[2] = {-1, -1};

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <set>
+
 #include "src/updates/update_commands.hpp"
 #include "tests/core/test_support.hpp"
 #include "tests/updates/loopback_server.hpp"
@@ -62,24 +65,41 @@ class UpdateFlowTest : public ::testing::Test {
           },
           [this](const fs::path& executable) -> Result<void, std::string> {
             restarted_.push_back(executable);
+            program_at_start_ = read_file(executable);
+            trees_at_start_ = trees_beside();
+            if (start_failure_) return Err{*start_failure_};
             return Ok{};
           });
     };
   }
 
-  void publish(const std::string& version, const std::string& signature_file, Route package) {
+  std::string manifest_for(const std::string& version, const std::string& signature_file) const {
     const json::Value manifest = {
         {"version", version},
         {"notes", "notes"},
         {"pub_date", "2026-12-01T10:00:00Z"},
         {"platforms",
          {{"linux-x86_64", {{"url", server_.url(package_path)}, {"signature", testing::to_base64(signature_file)}}}}}};
-    server_.set(manifest_path, Route{200, {manifest.dump()}, true});
+    return manifest.dump();
+  }
+
+  void publish(const std::string& version, const std::string& signature_file, Route package) {
+    server_.set(manifest_path, Route{200, {manifest_for(version, signature_file)}, true});
     server_.set(package_path, std::move(package));
+  }
+
+  // Signed the way a release is: the trusted comment names the version.
+  std::string release_signature(const std::string& package, const std::string& version = "1.0.12") const {
+    return trusted_->sign(package, false, "timestamp:1765000000\tversion:" + version);
   }
 
   Result<InstallOutcome, AppError> install() {
     return install_update(setup_, [this](const json::Value& message) { events_.push_back(message); });
+  }
+
+  // The folders beside the install folder, the install folder included.
+  std::ptrdiff_t trees_beside() const {
+    return std::distance(fs::directory_iterator(app_.parent_path()), fs::directory_iterator());
   }
 
   void expect_untouched_tree() {
@@ -118,6 +138,9 @@ class UpdateFlowTest : public ::testing::Test {
   UpdateSetup setup_;
   std::vector<json::Value> events_;
   std::vector<fs::path> restarted_;
+  std::optional<std::string> start_failure_;
+  std::string program_at_start_;
+  std::ptrdiff_t trees_at_start_ = 0;
 };
 
 TEST_F(UpdateFlowTest, CheckOffersOnlyAHigherPublishedVersion) {
@@ -132,7 +155,7 @@ TEST_F(UpdateFlowTest, CheckOffersOnlyAHigherPublishedVersion) {
       {"1.0.10", std::nullopt},
       {"1.0.11+rebuild", std::nullopt},
   };
-  const auto signature = trusted_->sign(package_);
+  const auto signature = release_signature(package_);
   for (const auto& c : cases) {
     publish(c.version, signature, Route{200, {package_}, true});
     auto offered = check_update(setup_);
@@ -197,7 +220,7 @@ TEST_F(UpdateFlowTest, CheckFailuresAreRuntimeErrors) {
 
 TEST_F(UpdateFlowTest, AGoodUpdateIsSwappedInAndRestarts) {
   LogWatch log;
-  publish("1.0.12", trusted_->sign(package_), Route{200, pieces_of(package_, 40), true});
+  publish("1.0.12", release_signature(package_), Route{200, pieces_of(package_, 40), true});
   auto outcome = install();
   ASSERT_TRUE(outcome) << fmt_app_error(outcome.error());
   EXPECT_EQ(*outcome, InstallOutcome::restart_requested);
@@ -206,9 +229,13 @@ TEST_F(UpdateFlowTest, AGoodUpdateIsSwappedInAndRestarts) {
   EXPECT_EQ(read_file(app_ / "bin/tolvo-dunmo"), "new program");
   EXPECT_EQ(read_file(app_ / "share/new.txt"), "new");
   EXPECT_FALSE(fs::exists(app_ / "share/old.txt"));
-  // Nothing is left beside the install folder.
-  EXPECT_EQ(std::distance(fs::directory_iterator(app_.parent_path()), fs::directory_iterator()), 1);
   EXPECT_EQ(restarted_, std::vector<fs::path>{app_ / "bin/tolvo-dunmo"});
+  EXPECT_EQ(program_at_start_, "new program");
+  // The old tree is kept beside until the new version, once started, clears it away.
+  EXPECT_EQ(trees_at_start_, 2);
+  EXPECT_EQ(trees_beside(), 2);
+  install::remove_leftover_trees({app_, "bin/tolvo-dunmo"});
+  EXPECT_EQ(trees_beside(), 1);
 
   const auto requests = server_.requests();
   ASSERT_EQ(requests.size(), 2u);
@@ -225,7 +252,7 @@ TEST_F(UpdateFlowTest, AGoodUpdateIsSwappedInAndRestarts) {
 }
 
 TEST_F(UpdateFlowTest, WithoutContentLengthTheTotalIsNull) {
-  publish("1.0.12", trusted_->sign(package_), Route{200, pieces_of(package_, 64), false});
+  publish("1.0.12", release_signature(package_), Route{200, pieces_of(package_, 64), false});
   auto outcome = install();
   ASSERT_TRUE(outcome) << fmt_app_error(outcome.error());
   expect_download_messages(nullptr, package_.size());
@@ -240,7 +267,7 @@ TEST_F(UpdateFlowTest, ARefusedSignatureInstallsNothing) {
     std::string served;
   };
   const Case cases[] = {
-      {"tampered package", trusted_->sign(package_), tampered},
+      {"tampered package", release_signature(package_), tampered},
       {"signed by another key", other_->sign(package_), package_},
   };
   for (const auto& c : cases) {
@@ -255,8 +282,46 @@ TEST_F(UpdateFlowTest, ARefusedSignatureInstallsNothing) {
   }
 }
 
+TEST_F(UpdateFlowTest, TheSignatureMustNameTheOfferedVersion) {
+  struct Case {
+    const char* trusted_comment;
+    bool installs;
+  };
+  const Case cases[] = {
+      {"version:1.0.12", true},
+      {"timestamp:1765000000\tfile:tolvo.tar.gz\tversion:1.0.12", true},
+      // An older release's package offered under a higher number.
+      {"timestamp:1765000000\tversion:1.0.10", false},
+      {"release", false},
+      {"version:", false},
+      {"version:1.0.120", false},
+      {"preversion:1.0.12", false},
+      {"version:1.0.12 version:1.0.10", false},
+      {"version:1.0.12+rebuild", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.trusted_comment);
+    events_.clear();
+    restarted_.clear();
+    publish("1.0.12", trusted_->sign(package_, false, c.trusted_comment), Route{200, {package_}, true});
+    auto outcome = install();
+    if (c.installs) {
+      ASSERT_TRUE(outcome) << fmt_app_error(outcome.error());
+      EXPECT_EQ(read_file(app_ / "bin/tolvo-dunmo"), "new program");
+      // Back to the old program for the next case.
+      write_file(app_ / "bin/tolvo-dunmo", "old program");
+      write_file(app_ / "share/old.txt", "old");
+      continue;
+    }
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().kind(), ErrorKind::UpdateRejected) << outcome.error().text();
+    EXPECT_EQ(to_ipc_error(outcome.error()), signature_text);
+    expect_untouched_tree();
+  }
+}
+
 TEST_F(UpdateFlowTest, DownloadAndInstallFailuresAreRuntimeErrors) {
-  publish("1.0.12", trusted_->sign(package_), Route{404, {"gone"}, true});
+  publish("1.0.12", release_signature(package_), Route{404, {"gone"}, true});
   auto outcome = install();
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error().text(), "update failed: Download request failed with status: 404");
@@ -265,7 +330,7 @@ TEST_F(UpdateFlowTest, DownloadAndInstallFailuresAreRuntimeErrors) {
 
   // Signed, but not an install tree of this program.
   const auto stray = as_text(testing::make_tar_gz({testing::file("readme.txt", "hi")}));
-  publish("1.0.12", trusted_->sign(stray), Route{200, {stray}, true});
+  publish("1.0.12", release_signature(stray), Route{200, {stray}, true});
   outcome = install();
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error().kind(), ErrorKind::Runtime);
@@ -273,7 +338,7 @@ TEST_F(UpdateFlowTest, DownloadAndInstallFailuresAreRuntimeErrors) {
   expect_untouched_tree();
 
   const auto escaping = as_text(testing::make_tar_gz({testing::file("../evil", "x")}));
-  publish("1.0.12", trusted_->sign(escaping), Route{200, {escaping}, true});
+  publish("1.0.12", release_signature(escaping), Route{200, {escaping}, true});
   outcome = install();
   ASSERT_FALSE(outcome);
   EXPECT_NE(outcome.error().text().find("climbs out"), std::string::npos) << outcome.error().text();
@@ -281,8 +346,47 @@ TEST_F(UpdateFlowTest, DownloadAndInstallFailuresAreRuntimeErrors) {
   expect_untouched_tree();
 }
 
+TEST_F(UpdateFlowTest, AFailedStartPutsThePreviousVersionBack) {
+  start_failure_ = "the new version could not be started: Exec format error";
+  publish("1.0.12", release_signature(package_), Route{200, {package_}, true});
+  auto outcome = install();
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().kind(), ErrorKind::Runtime);
+  EXPECT_EQ(outcome.error().text(),
+            "update failed: the new version could not be started: Exec format error; the previous version was put back");
+  EXPECT_EQ(program_at_start_, "new program");
+  EXPECT_EQ(read_file(app_ / "bin/tolvo-dunmo"), "old program");
+  EXPECT_TRUE(fs::exists(app_ / "share/old.txt"));
+  EXPECT_FALSE(fs::exists(app_ / "share/new.txt"));
+  EXPECT_EQ(trees_beside(), 1);
+}
+
+TEST_F(UpdateFlowTest, ATricklingServerIsCutOffAtTheTimeLimit) {
+  setup_.config.manifest_time_limit = std::chrono::milliseconds(300);
+  setup_.config.package_time_limit = std::chrono::milliseconds(300);
+  // A byte at a time, every tenth of a second: whole bodies would take tens of seconds.
+  const auto trickle = [](const std::string& body) {
+    return Route{200, pieces_of(body, 1), true, std::chrono::milliseconds(100)};
+  };
+  publish("1.0.12", release_signature(package_), trickle(package_));
+  auto outcome = install();
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().kind(), ErrorKind::Runtime);
+  EXPECT_NE(outcome.error().text().find("did not finish within 300 ms"), std::string::npos) << outcome.error().text();
+  const auto seen = kinds();
+  EXPECT_EQ(std::find(seen.begin(), seen.end(), "installing"), seen.end());
+  expect_untouched_tree();
+
+  server_.set(manifest_path, trickle(manifest_for("1.0.12", release_signature(package_))));
+  for (bool installing : {false, true}) {
+    const auto error = installing ? install().error() : check_update(setup_).error();
+    EXPECT_EQ(error.kind(), ErrorKind::Runtime);
+    EXPECT_NE(error.text().find("did not finish within 300 ms"), std::string::npos) << error.text();
+  }
+}
+
 TEST_F(UpdateFlowTest, NothingOfferedRepliesNoUpdateWithoutMessages) {
-  publish("1.0.11", trusted_->sign(package_), Route{200, {package_}, true});
+  publish("1.0.11", release_signature(package_), Route{200, {package_}, true});
   auto outcome = install();
   ASSERT_TRUE(outcome);
   EXPECT_EQ(*outcome, InstallOutcome::no_update);
@@ -293,6 +397,22 @@ TEST_F(UpdateFlowTest, NothingOfferedRepliesNoUpdateWithoutMessages) {
   EXPECT_TRUE(events_.empty());
   for (const auto& request : server_.requests()) EXPECT_EQ(request.path, manifest_path);
   expect_untouched_tree();
+}
+
+TEST(InstallTree, StartUpRemovesOnlyWhatAnUpdateLeft) {
+  TempHome home;
+  const fs::path parent = home.root() / "opt";
+  write_file(parent / "tolvo-dunmo/bin/tolvo-dunmo", "x");
+  write_file(parent / ".tolvo-dunmo.update-0123456789ab/bin/tolvo-dunmo", "old");
+  write_file(parent / ".tolvo-dunmo.update-ba9876543210/share/half", "unpacked, never swapped in");
+  for (const char* kept : {".tolvo-dunmo-notes/a", ".other.update-0123456789ab/a", "other/a"}) {
+    write_file(parent / kept, "kept");
+  }
+  install::remove_leftover_trees({parent / "tolvo-dunmo", "bin/tolvo-dunmo"});
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(parent)) left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"tolvo-dunmo", ".tolvo-dunmo-notes", ".other.update-0123456789ab", "other"}));
+  EXPECT_EQ(read_file(parent / "tolvo-dunmo/bin/tolvo-dunmo"), "x");
 }
 
 TEST(InstallTree, OnlyATreeTheUserOwnsCanUpdateItself) {
