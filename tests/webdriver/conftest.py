@@ -29,6 +29,13 @@ def app(world):
     session.quit()
 
 
+@pytest.fixture(scope="session")
+def signed_in(app):
+    """The program signed in to the fake service, watching the test server, with the game in front."""
+    app.world.request("prepare")
+    return app
+
+
 @pytest.fixture
 def main(app):
     """The main window, current."""

@@ -15,6 +15,7 @@ import time
 
 from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
+from selenium.webdriver.remote.remote_connection import RemoteConnection
 from selenium.webdriver.webkitgtk.options import Options
 from selenium.webdriver.webkitgtk.service import Service
 
@@ -22,6 +23,8 @@ DRIVER = "/usr/bin/WebKitWebDriver"
 BROWSER_NAME = "Tolvo Dunmo"
 HOST_START_SECONDS = 120
 REQUEST_SECONDS = 120
+# A WebDriver command that never returns (a screenshot of a hidden window) fails instead of hanging.
+COMMAND_SECONDS = 90
 
 
 def _children(pid):
@@ -93,6 +96,7 @@ class App:
         options.binary_location = world.binary
         options.add_argument("--automation")
         options.set_capability("browserName", BROWSER_NAME)
+        RemoteConnection.set_timeout(COMMAND_SECONDS)
         try:
             self.driver = webdriver.Remote(command_executor=self._service.service_url, options=options)
         except Exception:
