@@ -20,5 +20,6 @@ else
 fi
 
 # Debian's Python, where python3-selenium lives, whatever python3 comes first in PATH.
+export PYTHONDONTWRITEBYTECODE=1
 TOLVO_BUILD="$build" /usr/bin/python3 -m pytest -p no:cacheprovider -q tests/webdriver \
   -o junit_suite_name=webdriver --junitxml="$reports/webdriver.xml"
