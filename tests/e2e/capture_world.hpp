@@ -70,6 +70,7 @@ class CaptureWorld {
   ~CaptureWorld();
 
   const std::string& display() const { return display_->name(); }
+  const std::string& bus_address() const { return bus_->address(); }
   testing::AppProcess& app() { return *app_; }
   // The program's control channel, whoever started it.
   testing::ControlClient& control() { return app_ ? static_cast<testing::ControlClient&>(*app_) : *outside_control_; }

@@ -8,6 +8,8 @@
 //   {"op":"control","request":{...}}         one request on the program's test control channel
 //   {"op":"capture","name":"Builderman"}     the capture key pressed over a name the game draws
 //   {"op":"opened"}                          the links handed to the desktop's opener so far
+//   {"op":"tray_click"}                      a click on the program's tray icon (a StatusNotifierWatcher
+//                                            of the host's own stands in for the panel's tray host)
 //   {"op":"fake","method":"requests","filter":"..."}  the fake service's request log
 // Every answer is {"ok":true,"value":...} or {"ok":false,"error":"..."}. End of input ends everything.
 #include <fcntl.h>
@@ -16,14 +18,20 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iostream>
 #include <string>
+
+#include <glib-unix.h>
 
 #include "platform/json/value.hpp"
 #include "tests/e2e/capture_world.hpp"
+#include "tests/support/main_loop.hpp"
+#include "tests/tray/fake_watcher.hpp"
 
 namespace tolvo::e2e {
 namespace {
+
+using namespace std::chrono_literals;
+using trayicon::testing::FakeWatcher;
 
 constexpr const char* capture_key = "Ctrl+Shift+X";
 
@@ -54,7 +62,18 @@ json::Value environment(const testing::AppHome& home) {
   return variables;
 }
 
-json::Value serve(CaptureWorld& world, const json::Value& request) {
+json::Value click_tray(FakeWatcher& watcher) {
+  if (!main_loop::pump_until([&] { return !watcher.registered().empty(); }, 20s)) {
+    return fail("the program's tray item never registered");
+  }
+  // Where a panel would put its icon: the top edge, in the middle.
+  if (!watcher.call_item(watcher.registered().front(), "Activate", g_variant_new("(ii)", 960, 10))) {
+    return fail("the tray item did not answer the click");
+  }
+  return ok();
+}
+
+json::Value serve(CaptureWorld& world, FakeWatcher& watcher, const json::Value& request) {
   const std::string op = request.value("op", "");
   if (op == "prepare") {
     auto prepared = world.prepare_program();
@@ -72,6 +91,7 @@ json::Value serve(CaptureWorld& world, const json::Value& request) {
     return pressed ? ok() : fail(pressed.error());
   }
   if (op == "opened") return ok(opened_links(world.home()));
+  if (op == "tray_click") return click_tray(watcher);
   if (op == "fake" && request.value("method", "") == "requests") {
     return ok(world.fake().requests(request.value("filter", std::string())));
   }
@@ -105,15 +125,45 @@ int host() {
   }
   CaptureWorld& world = **started;
   install_opener(world.home());
+  FakeWatcher watcher(world.bus_address());
+  if (!main_loop::pump_until([&] { return watcher.owns_name(); }, 10s)) {
+    say(out, {{"ready", false}, {"skip", false}, {"error", "the tray watcher did not get its bus name"}});
+    return 0;
+  }
   say(out, {{"ready", true},
             {"environment", environment(world.home())},
             {"binary", TOLVO_APP_BINARY},
             {"artifacts", TOLVO_TEST_ARTIFACTS}});
-  for (std::string line; std::getline(std::cin, line);) {
-    const auto request = json::Value::parse(line, nullptr, false);
-    const json::Value answer = request.is_object() ? serve(world, request) : fail("a request is one JSON object");
-    say(out, answer);
-  }
+  // Requests are served on the main loop, which also answers the program's calls to the watcher.
+  struct Session {
+    CaptureWorld& world;
+    FakeWatcher& watcher;
+    FILE* out;
+    GMainLoop* loop;
+    std::string pending;
+  } session{world, watcher, out, g_main_loop_new(nullptr, FALSE), {}};
+  g_unix_fd_add(
+      STDIN_FILENO, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+      [](int fd, GIOCondition, gpointer data) -> gboolean {
+        auto& self = *static_cast<Session*>(data);
+        char buffer[4096];
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0) {
+          g_main_loop_quit(self.loop);
+          return G_SOURCE_REMOVE;
+        }
+        self.pending.append(buffer, static_cast<std::size_t>(got));
+        for (std::size_t end; (end = self.pending.find('\n')) != std::string::npos;) {
+          const auto request = json::Value::parse(self.pending.substr(0, end), nullptr, false);
+          self.pending.erase(0, end + 1);
+          say(self.out, request.is_object() ? serve(self.world, self.watcher, request)
+                                            : fail("a request is one JSON object"));
+        }
+        return G_SOURCE_CONTINUE;
+      },
+      &session);
+  g_main_loop_run(session.loop);
+  g_main_loop_unref(session.loop);
   return 0;
 }
 
