@@ -25,6 +25,11 @@ def world():
 def app(world):
     os.makedirs(world.artifacts, exist_ok=True)
     session = App(world, os.path.join(world.artifacts, "WebKitWebDriver.log"))
+    try:
+        session.wait_until_ready()
+    except Exception:
+        session.quit()
+        raise
     yield session
     session.quit()
 

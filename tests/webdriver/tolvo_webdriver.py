@@ -88,36 +88,42 @@ class World:
 class App:
     """The program under WebDriver; `driver` is the Selenium session."""
 
-    def __init__(self, world, log_path):
+    def __init__(self, world, log_path, binary=None, environment=None):
+        """Starts the driver and a session on `binary` (the world's test build) with `environment`."""
         self.world = world
-        self._service = Service(executable_path=DRIVER, env=world.environment, log_path=log_path)
+        self._service = Service(executable_path=DRIVER, env=environment or world.environment, log_path=log_path)
         self._service.start()
         options = Options()
-        options.binary_location = world.binary
+        options.binary_location = binary or world.binary
         options.add_argument("--automation")
         options.set_capability("browserName", BROWSER_NAME)
         RemoteConnection.set_timeout(COMMAND_SECONDS)
         try:
             self.driver = webdriver.Remote(command_executor=self._service.service_url, options=options)
         except Exception:
-            self._service.stop()
+            self._stop_service()
             raise
+
+    def wait_until_ready(self):
         self.wait_for(lambda: self.control({"op": "invoke", "window": "main", "cmd": "concealed",
                                             "timeoutMs": 1000}).get("ok"), 60, "the main page never answered")
+        return self
 
     def quit(self):
         """Ends the session, the driver and the program, whatever state they are in."""
-        program = _children(self._service.process.pid)
         try:
             self.driver.quit()
         except WebDriverException:
             pass  # the driver asks the program to close its windows, which app windows may refuse
-        self._service.stop()
-        for pid in program:
+        self._stop_service()
+
+    def _stop_service(self):
+        for pid in _children(self._service.process.pid):
             try:
                 os.kill(pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
+        self._service.stop()
 
     # Windows
 
