@@ -36,4 +36,5 @@ done
 # Debian's Python, where python3-selenium lives, whatever python3 comes first in PATH.
 export PYTHONDONTWRITEBYTECODE=1
 TOLVO_BUILD="$build" TOLVO_SHIPPED_PROGRAM="$shipped" /usr/bin/python3 -m pytest -p no:cacheprovider -q \
+  -W "ignore:platform is not a w3c capability:DeprecationWarning" \
   tests/webdriver -o junit_suite_name=webdriver --junitxml="$reports/webdriver.xml"

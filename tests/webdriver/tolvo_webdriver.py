@@ -35,6 +35,21 @@ def _children(pid):
         return []
 
 
+class _NamedOptions(Options):
+    """WebKitGTK's options asking for a browser of this name, or of any name for None."""
+
+    def __init__(self, browser_name):
+        super().__init__()
+        self._browser_name = browser_name
+
+    def to_capabilities(self):
+        capabilities = super().to_capabilities()
+        capabilities.pop("browserName", None)
+        if self._browser_name:
+            capabilities["browserName"] = self._browser_name
+        return capabilities
+
+
 class WorldError(Exception):
     pass
 
@@ -88,21 +103,24 @@ class World:
 class App:
     """The program under WebDriver; `driver` is the Selenium session."""
 
-    def __init__(self, world, log_path, binary=None, environment=None):
-        """Starts the driver and a session on `binary` (the world's test build) with `environment`."""
+    def __init__(self, world, log_path, binary=None, environment=None, browser_name=BROWSER_NAME,
+                 session_seconds=COMMAND_SECONDS):
+        """Starts the driver and a session on `binary` (the world's test build) with `environment`, asking
+        for a browser of `browser_name` (None: any) and waiting `session_seconds` for the session."""
         self.world = world
         self._service = Service(executable_path=DRIVER, env=environment or world.environment, log_path=log_path)
         self._service.start()
-        options = Options()
+        options = _NamedOptions(browser_name)
         options.binary_location = binary or world.binary
         options.add_argument("--automation")
-        options.set_capability("browserName", BROWSER_NAME)
-        RemoteConnection.set_timeout(COMMAND_SECONDS)
+        RemoteConnection.set_timeout(session_seconds)
         try:
             self.driver = webdriver.Remote(command_executor=self._service.service_url, options=options)
         except Exception:
             self._stop_service()
             raise
+        finally:
+            RemoteConnection.set_timeout(COMMAND_SECONDS)
 
     def wait_until_ready(self):
         self.wait_for(lambda: self.control({"op": "invoke", "window": "main", "cmd": "concealed",
