@@ -63,9 +63,12 @@ class AppProcess {
   std::optional<json::Value> recorded(const std::string& label, const std::string& event);
   // The exit status once the program has ended; none when it still runs after `timeout`.
   std::optional<int> wait_exit(std::chrono::milliseconds timeout);
+  // What the program wrote to its standard error so far.
+  std::string error_output() const;
 
  private:
   std::filesystem::path control_;
+  std::filesystem::path error_output_;
   int pid_ = -1;
   std::optional<int> status_;
 };
