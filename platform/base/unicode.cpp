@@ -99,6 +99,24 @@ bool is_white_space(char32_t c) {
 
 bool is_control(char32_t c) { return c <= 31 || (c >= 127 && c <= 159); }
 
+bool is_format_or_separator(char32_t c) {
+  struct Range {
+    char32_t first, last;
+  };
+  // General category Cf (Unicode 15.1), then Zl and Zp.
+  static constexpr Range ranges[] = {
+      {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+      {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x202A, 0x202E},
+      {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+      {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+      {0xE0020, 0xE007F}, {0x2028, 0x2029},
+  };
+  for (const auto& range : ranges) {
+    if (c >= range.first && c <= range.last) return true;
+  }
+  return false;
+}
+
 std::u32string trim_white_space(std::u32string_view text) {
   std::size_t begin = 0, end = text.size();
   while (begin < end && is_white_space(text[begin])) ++begin;

@@ -8,7 +8,7 @@ namespace {
 std::string clean_peer_text(const std::string& text) {
   std::u32string kept;
   for (char32_t c : unicode::decode_utf8(text)) {
-    if (!unicode::is_control(c)) kept.push_back(c);
+    if (!unicode::is_control(c) && !unicode::is_format_or_separator(c)) kept.push_back(c);
   }
   return unicode::encode_utf8(unicode::take(kept, PEER_TEXT_MAX_CHARS));
 }

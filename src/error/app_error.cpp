@@ -17,7 +17,7 @@ struct KindInfo {
 constexpr std::array<KindInfo, 14> kinds{{
     {"NoDisplay", "E_DISPLAY", "no display contains the cursor"},
     {"EmptyRegion", "E_REGION", "the capture region collapsed to nothing"},
-    {"ScreenAccess", "E_SCREEN_ACCESS", "screen recording access is off"},
+    {"ScreenAccess", "E_SCREEN_ACCESS", "screen access is off: the X display could not be read"},
     {"Capture", "E_CAPTURE", "screen capture failed: {}"},
     {"Recognition", "E_RECOGNITION", "recognizer failed: {}"},
     {"NoUsername", "E_NO_USERNAME", "No username found near the cursor"},
@@ -54,8 +54,10 @@ std::string user_message(const AppError& error) {
   switch (error.kind()) {
     case ErrorKind::NoDisplay:
     case ErrorKind::EmptyRegion: return "Move your cursor onto a screen and try again.";
+    // Screen access on X11 is the X display itself; there is no permission to turn on.
     case ErrorKind::ScreenAccess:
-      return "Turn on Tolvo Dunmo in System Settings > Privacy & Security > Screen Recording, then reopen Dunmo.";
+      return "Tolvo Dunmo couldn't read the screen: it needs an X11 session, and the X display could not be read. "
+             "Sign in to an X11 session, then reopen Dunmo.";
     case ErrorKind::Capture: return "Your screen couldn't be read. Check screen recording access.";
     case ErrorKind::Recognition:
     case ErrorKind::ModelMissing: return std::string(reader_broken);

@@ -1,10 +1,9 @@
 #include "src/focus/focus_watcher.hpp"
 
-#include <pthread.h>
-
 #include <memory>
-#include <system_error>
 #include <thread>
+
+#include "platform/base/named_thread.hpp"
 
 namespace tolvo::focus {
 
@@ -38,20 +37,16 @@ void FocusWatcher::tick() {
 }
 
 Result<void, AppError> start_focus_watcher(FrontmostQueries& queries, ConcealTarget& target, FocusInputs inputs) {
-  try {
-    auto watcher = std::make_unique<FocusWatcher>(queries, target, std::move(inputs));
-    std::thread thread([watcher = std::move(watcher)] {
-      for (;;) {
-        std::this_thread::sleep_for(focus_tick);
-        watcher->tick();
-      }
-    });
-    pthread_setname_np(thread.native_handle(), "tolvo-focus");
-    thread.detach();
-    return Ok{};
-  } catch (const std::system_error&) {
-    return Err{AppError::runtime("could not start the focus watcher")};
-  }
+  auto watcher = std::make_unique<FocusWatcher>(queries, target, std::move(inputs));
+  auto thread = start_named_thread("tolvo-focus", [watcher = std::move(watcher)] {
+    for (;;) {
+      std::this_thread::sleep_for(focus_tick);
+      watcher->tick();
+    }
+  });
+  if (!thread) return Err{AppError::runtime("could not start the focus watcher: " + thread.error())};
+  thread->detach();
+  return Ok{};
 }
 
 }  // namespace tolvo::focus

@@ -8,6 +8,7 @@
 #include "platform/shell/gtk/monitors.hpp"
 #include "platform/x11/capture.hpp"
 #include "platform/x11/monitors.hpp"
+#include "src/lib/panic.hpp"
 #include "src/players/players.hpp"
 #include "src/state/app_state.hpp"
 #include "src/state/managed_names.hpp"
@@ -137,11 +138,15 @@ CaptureWiring::CaptureWiring(shell::Application& app, CaptureWiringParts parts)
       reader_(parts_.states.get<state::AppState>().recognizer, executable_folder) {
   trigger_ = std::make_unique<pipeline::PressTrigger>(pipeline::TriggerServices{
       parts_.states.get<state::AppState>(), pipeline::CAPTURE_PRESSES, pointer_, parts_.game_in_front,
-      [this](pipeline::CaptureJob job) { workers_.post([this, job] { run_job(job); }); }});
+      [this](pipeline::CaptureJob job) { post([this, job] { run_job(job); }); }});
+}
+
+void CaptureWiring::post(std::function<void()> job) {
+  if (auto posted = workers_.post(std::move(job)); !posted) fatal("could not start a blocking worker: " + posted.error());
 }
 
 void CaptureWiring::start_recognizer_warmup() {
-  workers_.post([this] { capture::warm_up_name_reader(parts_.states.get<state::AppState>().recognizer, executable_folder); });
+  post([this] { capture::warm_up_name_reader(parts_.states.get<state::AppState>().recognizer, executable_folder); });
 }
 
 void CaptureWiring::run_job(const pipeline::CaptureJob& job) {

@@ -8,7 +8,8 @@
 //                      connection; screen access is granted while that connection is open (X11 has no
 //                      per-application permission, so there is nothing to ask for and no settings pane)
 //   CaptureWiring      all of the above plus the roster, the name reader, the overlay, the history and
-//                      the status probe: the program's trigger, jobs on a pool of blocking workers
+//                      the status probe: the program's trigger, jobs on a pool of blocking threads that
+//                      grows, so the newest press never waits behind slow older jobs
 #pragma once
 
 #include <filesystem>
@@ -17,7 +18,7 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/shell/bridge/worker_pool.hpp"
+#include "platform/base/blocking_pool.hpp"
 #include "platform/x11/connection.hpp"
 #include "src/capture/capture_and_read.hpp"
 #include "src/history/history_store.hpp"
@@ -101,6 +102,8 @@ class CaptureWiring {
 
  private:
   void run_job(const pipeline::CaptureJob& job);
+  // A job that cannot get a thread ends the process, as a thread of start-up does.
+  void post(std::function<void()> job);
 
   MainThread main_;
   CaptureWiringParts parts_;
@@ -112,7 +115,7 @@ class CaptureWiring {
   capture::EngineNameReader reader_;
   std::unique_ptr<pipeline::PressTrigger> trigger_;
   // Last: its threads finish their jobs before the rest goes away.
-  shell::WorkerPool workers_{4};
+  BlockingPool workers_{"tolvo-blocking"};
 };
 
 }  // namespace tolvo

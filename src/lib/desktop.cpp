@@ -58,7 +58,7 @@ struct Desktop {
   std::shared_ptr<keychain::LibsecretStore> secrets = std::make_shared<keychain::LibsecretStore>();
   notify::NotificationWorker notifier{std::make_unique<notify::LibnotifyDisplay>(std::string(build::product_name))};
   ShortcutBindings shortcuts;
-  AppSettingsEffects settings_effects{paths, shortcuts};
+  std::unique_ptr<AppSettingsEffects> settings_effects;
   std::unique_ptr<ShellAppPort> shell_port;
   std::unique_ptr<ShellHistoryEvents> history_events;
   std::unique_ptr<commands::CommandContext> commands;
@@ -236,20 +236,22 @@ void on_second_instance(Desktop& desktop, const shell::Activation& activation) {
                                 json::Value::array({*activation.deep_link}));
 }
 
-// Becomes the one instance, or hands the launch to the running one. Without a runtime folder there is
-// no socket to meet at, and this process runs on its own.
+// A launch that can neither hand itself to a running instance nor become the one instance ends here: two
+// instances would overwrite each other's settings, keybinds and history.
+[[noreturn]] void refuse_second_instance(const std::string& reason) {
+  const std::string text = "Tolvo Dunmo cannot make sure that it runs only once, so this launch ends: " + reason;
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
+// Becomes the one instance, or hands the launch to the running one; ends the process when neither works.
 std::variant<std::unique_ptr<shell::InstanceListener>, shell::Forwarded> claim_instance(
     const std::optional<std::string>& deep_link) {
   auto path = shell::instance_socket_path(build::identifier);
-  if (!path) {
-    diagnostics::warn(lib_target, "running without the single-instance check: " + path.error());
-    return std::unique_ptr<shell::InstanceListener>();
-  }
+  if (!path) refuse_second_instance(path.error());
   auto claimed = shell::SingleInstance::acquire(*path, deep_link_scheme, deep_link);
-  if (!claimed) {
-    diagnostics::warn(lib_target, "running without the single-instance check: " + claimed.error());
-    return std::unique_ptr<shell::InstanceListener>();
-  }
+  if (!claimed) refuse_second_instance(claimed.error());
   return std::move(*claimed);
 }
 
@@ -272,27 +274,29 @@ void run(int argc, const char* const* argv) {
   if (deep_link) desktop->app->set_current_deep_links({*deep_link});
   desktop->shell_port = std::make_unique<ShellAppPort>(*desktop->app);
   desktop->history_events = std::make_unique<ShellHistoryEvents>(*desktop->app);
+  desktop->overlay = std::make_unique<OverlayBindings>(*desktop->app, desktop->states);
+  desktop->settings_effects =
+      std::make_unique<AppSettingsEffects>(desktop->paths, desktop->shortcuts, desktop->overlay->controller());
   desktop->commands = std::make_unique<commands::CommandContext>(commands::CommandContext{
-      desktop->states, desktop->paths, *desktop->shell_port, desktop->settings_effects, desktop->shortcuts,
+      desktop->states, desktop->paths, *desktop->shell_port, *desktop->settings_effects, desktop->shortcuts,
       *desktop->history_events, *desktop->secrets, desktop->notifier, desktop->opener});
   desktop->commands->updates = &desktop->update_setup;
   desktop->tray = std::make_unique<TrayBindings>(*desktop->app);
   desktop->commands->tray_panel = &desktop->tray->panel();
-  desktop->overlay = std::make_unique<OverlayBindings>(*desktop->app, desktop->states);
   desktop->commands->overlay = &desktop->overlay->controller();
   desktop->focus = std::make_unique<FocusBindings>(*desktop->app);
   register_commands(*desktop);
 
   auto main = desktop->app->create_window(shell::main_window_options(std::string(build::product_name)));
   if (!main) fatal("failed to start Tolvo Dunmo: " + main.error());
+  // Launches since the socket was bound have been answered and waited; they reach the main window once
+  // the event loop runs, after setup.
+  desktop->instance->deliver_to([desktop](shell::Activation activation) {
+    desktop->app->dispatch([desktop, activation = std::move(activation)] { on_second_instance(*desktop, activation); });
+  });
 
   setup(*desktop);
 
-  if (desktop->instance) {
-    desktop->instance->start([desktop](shell::Activation activation) {
-      desktop->app->dispatch([desktop, activation = std::move(activation)] { on_second_instance(*desktop, activation); });
-    });
-  }
 #if TOLVO_TEST_CONTROL
   if (auto path = test_control_path()) {
     desktop->control = std::make_unique<TestControl>(*path);

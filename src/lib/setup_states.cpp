@@ -11,7 +11,10 @@ namespace tolvo {
 
 StatesStarted setup_states(state::StateRegistry& states, const paths::AppPaths& paths, StateSources sources) {
   log_starting();
-  auto app = std::make_shared<state::AppState>(load_settings(paths), config::load_keybinds(paths));
+  // Two statements: settings.json is read before keybinds.json.
+  auto settings = load_settings(paths);
+  auto keybinds = config::load_keybinds(paths);
+  auto app = std::make_shared<state::AppState>(std::move(settings), std::move(keybinds));
   prepare_diagnostic_log(paths, app->settings.read().behaviour.debug_log);
   states.manage(std::move(app));
 

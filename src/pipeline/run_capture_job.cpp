@@ -57,14 +57,22 @@ Result<void, AppError> place_overlay(JobServices& services, const CaptureJob& jo
   return Ok{};
 }
 
+// Whether the job still holds the latest press. Tested right before each act that the user could see,
+// since a newer press may come while an earlier act waits (the clipboard, the page).
+bool still_latest(const JobServices& services, const CaptureJob& job) {
+  return services.latest_ticket.load() == job.ticket;
+}
+
 void deliver_failure(JobServices& services, const CaptureJob& job, const AppError& error) {
   diagnostics::warn(pipeline_target, "username capture failed: " + fmt_app_error(error),
                     {number_field("ticket", static_cast<long long>(job.ticket))});
   diagnostics::warn(notice_target, "Couldn't read a username: " + user_message(error));
   if (services.forget_screen_access) services.forget_screen_access();
+  if (!still_latest(services, job)) return;
   emit(services.overlay, {overlay::OverlayState::Error{user_message(error)}});
   const auto dismiss = std::chrono::milliseconds(services.app.settings.read().behaviour.dismiss_after_ms);
-  if (dismiss.count() != 0) services.overlay.schedule_auto_hide(std::min(dismiss, longest_error_hide));
+  if (dismiss.count() == 0 || !still_latest(services, job)) return;
+  services.overlay.schedule_auto_hide(std::min(dismiss, longest_error_hide));
 }
 
 void enrich(cache::RobloxUser& user, const UserLookups& lookups) {
@@ -90,17 +98,23 @@ void deliver_success(JobServices& services, const CaptureJob& job, overlay::Capt
   services.app.alternates.replace(chosen_then_alternates(result.candidate, result.alternates));
 
   const config::BehaviourSettings behaviour = services.app.settings.read().behaviour;
-  // On the clipboard before the overlay says Done.
-  if (behaviour.copy_on_detect) (void)services.clipboard.write_text(result.candidate.username);
+  // On the clipboard before the overlay says Done. The write may wait for the event loop.
+  if (behaviour.copy_on_detect) {
+    if (!still_latest(services, job)) return;
+    (void)services.clipboard.write_text(result.candidate.username);
+  }
+  // Only a result that was shown goes on to the lookups and the history.
+  if (!still_latest(services, job)) return;
   emit(services.overlay, {overlay::OverlayState::Done{result}});
-  if (behaviour.dismiss_after_ms != 0) {
+  // A newer press would otherwise get a hide its own generation never cancelled.
+  if (behaviour.dismiss_after_ms != 0 && still_latest(services, job)) {
     services.overlay.schedule_auto_hide(std::chrono::milliseconds(behaviour.dismiss_after_ms));
   }
 
   auto lookups = services.lookups ? services.lookups() : std::nullopt;
   if (result.user && behaviour.verify_with_roblox && lookups) {
     enrich(*result.user, *lookups);
-    if (services.latest_ticket.load() == job.ticket) emit(services.overlay, {overlay::OverlayState::Done{result}});
+    if (still_latest(services, job)) emit(services.overlay, {overlay::OverlayState::Done{result}});
   }
 
   // The history takes the capture even when a newer press came during the lookups.
@@ -165,8 +179,8 @@ void run_capture_job(JobServices& services, const CaptureJob& job) {
   auto outcome = job.in_roblox ? services.capture_and_read(job.x, job.y)
                                : Result<overlay::CaptureResult, AppError>(Err(AppError(ErrorKind::NotInRoblox)));
 
-  // Re-tested right before acting: only the latest press may change what the user sees.
-  if (services.latest_ticket.load() != job.ticket) return;
+  // Only the latest press may change what the user sees.
+  if (!still_latest(services, job)) return;
   if (!outcome) {
     deliver_failure(services, job, outcome.error());
   } else {

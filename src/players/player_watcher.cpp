@@ -1,10 +1,8 @@
 #include "src/players/player_watcher.hpp"
 
-#include <pthread.h>
-
 #include <optional>
-#include <system_error>
 
+#include "platform/base/named_thread.hpp"
 #include "src/players/roster_client.hpp"
 
 namespace tolvo::players {
@@ -41,15 +39,12 @@ void player_watch_loop(Players& players, channel::Receiver<Wake> wake, WatchCloc
 
 Result<std::thread, AppError> start_player_watcher(Players& players, channel::Receiver<Wake> wake,
                                                    CaptureEnabled capture_enabled, WatchClock& clock) {
-  try {
-    std::thread watcher([&players, &clock, wake = std::move(wake), capture_enabled = std::move(capture_enabled)]() mutable {
-      player_watch_loop(players, std::move(wake), clock, capture_enabled);
-    });
-    pthread_setname_np(watcher.native_handle(), "tolvo-players");
-    return watcher;
-  } catch (const std::system_error&) {
-    return Err{AppError::runtime("could not start the player list watcher")};
-  }
+  auto watcher = start_named_thread(
+      "tolvo-players", [&players, &clock, wake = std::move(wake), capture_enabled = std::move(capture_enabled)]() mutable {
+        player_watch_loop(players, std::move(wake), clock, capture_enabled);
+      });
+  if (!watcher) return Err{AppError::runtime("could not start the player list watcher: " + watcher.error())};
+  return std::move(*watcher);
 }
 
 }  // namespace tolvo::players

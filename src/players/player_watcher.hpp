@@ -43,7 +43,7 @@ using CaptureEnabled = std::function<bool()>;
 void player_watch_loop(Players& players, channel::Receiver<Wake> wake, WatchClock& clock,
                        const CaptureEnabled& capture_enabled);
 
-// Starts the loop on the thread "tolvo-players"; "could not start the player list watcher" when the
+// Starts the loop on the thread "tolvo-players"; "could not start the player list watcher: {reason}" when the
 // thread cannot start. `players` and `clock` must outlive the thread.
 Result<std::thread, AppError> start_player_watcher(Players& players, channel::Receiver<Wake> wake,
                                                    CaptureEnabled capture_enabled, WatchClock& clock);

@@ -10,8 +10,14 @@ namespace {
 
 enum class StatusClass { Success, ClientError, Other };
 
+constexpr long request_timeout = 408;
+constexpr long too_many_requests = 429;
+
+// A 408 or 429 says nothing about the account or the server, only that the service is busy: like a
+// server error it keeps what is stored, and the watcher waits its retry interval.
 StatusClass classify(long status) {
   if (status >= 200 && status <= 299) return StatusClass::Success;
+  if (status == request_timeout || status == too_many_requests) return StatusClass::Other;
   if (status >= 400 && status <= 499) return StatusClass::ClientError;
   return StatusClass::Other;
 }

@@ -1,13 +1,10 @@
 #include "src/presence/presence.hpp"
 
-#include <pthread.h>
-
 #include <chrono>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "build_config.hpp"
+#include "platform/base/named_thread.hpp"
 #include "src/presence/presence_text.hpp"
 
 namespace tolvo::presence {
@@ -46,13 +43,11 @@ Result<Presence, AppError> start_presence(PresenceConfig config) {
   auto status = std::make_shared<PresenceStatusCell>(PresenceStatus{});
   auto [sender, receiver] = channel::make_channel<PresenceCommand>();
   PresenceThreadArgs args{std::move(receiver), status, presence_start_time(), std::move(config)};
-  try {
-    std::thread thread(presence_thread_entry, std::move(args));
-    pthread_setname_np(thread.native_handle(), "tolvo-presence");
-    thread.detach();
-  } catch (const std::system_error& error) {
-    return Err{AppError::runtime(std::string("could not start the presence thread: ") + error.what())};
-  }
+  auto thread = start_named_thread("tolvo-presence", [args = std::move(args)]() mutable {
+    presence_thread_entry(std::move(args));
+  });
+  if (!thread) return Err{AppError::runtime("could not start the presence thread: " + thread.error())};
+  thread->detach();
   return Presence(std::move(status), std::move(sender));
 }
 

@@ -2,7 +2,13 @@
 // closing and quitting.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <regex>
+#include <thread>
 
 #include "src/config/settings.hpp"
 #include "tests/app/app_process.hpp"
@@ -118,6 +124,56 @@ TEST_F(AppGuiTest, ASecondLaunchHandsItsLinkToTheFirstAndEnds) {
 
   first.invoke("quit_app");
   EXPECT_EQ(first.wait_exit(std::chrono::seconds(15)), 0);
+}
+
+// An instance that took the socket but does not answer (hung, or still starting in an older version):
+// the new launch must not run beside it, where the two would overwrite each other's files.
+TEST_F(AppGuiTest, ALaunchThatGetsNoAnswerFromALiveInstanceEndsWithAMessage) {
+  const auto socket_path = home_.root() / "runtime" / "app.tolvo.dunmo.instance";
+  const int hung = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, socket_path.c_str());
+  ASSERT_EQ(::bind(hung, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(hung, 4), 0);
+
+  AppProcess second(home_, {"tolvo://auth?ticket=x"});
+  EXPECT_EQ(second.wait_exit(std::chrono::seconds(15)), 1);
+  EXPECT_NE(second.error_output().find("cannot make sure that it runs only once, so this launch ends: "
+                                       "the running instance did not take the launch"),
+            std::string::npos)
+      << second.error_output();
+  EXPECT_FALSE(std::filesystem::exists(home_.data_dir())) << "it read and wrote none of the user's files";
+  ::close(hung);
+}
+
+// Through the program's own wiring: update_settings reaches the overlay the capture opened.
+TEST_F(AppGuiTest, TurningCapturesOffClosesTheOverlay) {
+  auto settings = config::default_settings();
+  settings.behaviour.dismiss_after_ms = 0;  // the card stays until something closes it
+  write_file(home_.data_dir() / "settings.json", config::serialize_settings_pretty(settings));
+  AppProcess app(home_);
+  ASSERT_TRUE(app.wait_until_ready());
+
+  const auto overlay_visible = [&app](bool wanted) {
+    for (int i = 0; i < 100; ++i) {
+      const auto state = app.window("overlay");
+      if (state && (*state)["visible"].get<bool>() == wanted) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  };
+  const auto captured = app.invoke("run_capture");
+  ASSERT_TRUE(captured && (*captured)["ok"].get<bool>()) << (captured ? captured->dump() : "no answer");
+  ASSERT_TRUE(overlay_visible(true)) << "the capture did not open the overlay";
+
+  settings.behaviour.capture_enabled = false;
+  const auto updated = app.invoke("update_settings", {{"settings", json::Value::parse(config::serialize_settings(settings))}});
+  ASSERT_TRUE(updated && (*updated)["ok"].get<bool>()) << (updated ? updated->dump() : "no answer");
+  EXPECT_TRUE(overlay_visible(false)) << "the overlay stayed up";
+
+  app.invoke("quit_app");
+  EXPECT_EQ(app.wait_exit(std::chrono::seconds(15)), 0);
 }
 
 TEST_F(AppGuiTest, ClosingMainWithoutCloseToTrayEndsTheProgram) {

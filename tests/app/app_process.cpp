@@ -1,5 +1,6 @@
 #include "tests/app/app_process.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -70,6 +71,8 @@ std::vector<std::string> AppHome::environment() const {
 }
 
 AppProcess::AppProcess(const AppHome& home, std::vector<std::string> arguments) : ControlClient(home.control_socket()) {
+  static int launches = 0;
+  error_output_ = home.root() / ("launch-" + std::to_string(++launches) + ".stderr");
   std::vector<std::string> argv_text{TOLVO_APP_BINARY};
   argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
   const auto env_text = home.environment();
@@ -80,6 +83,8 @@ AppProcess::AppProcess(const AppHome& home, std::vector<std::string> arguments) 
   envp.push_back(nullptr);
   pid_ = ::fork();
   if (pid_ == 0) {
+    const int error_file = ::open(error_output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (error_file >= 0) ::dup2(error_file, STDERR_FILENO);
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
@@ -163,6 +168,16 @@ std::optional<int> AppProcess::wait_exit(std::chrono::milliseconds timeout) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   } while (std::chrono::steady_clock::now() < end);
   return std::nullopt;
+}
+
+std::string AppProcess::error_output() const {
+  std::string text;
+  if (FILE* file = std::fopen(error_output_.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, got);
+    std::fclose(file);
+  }
+  return text;
 }
 
 std::optional<std::string> run_text(const std::string& command) {

@@ -80,8 +80,11 @@ class AppProcess : public ControlClient {
   bool wait_until_ready(std::chrono::seconds timeout = std::chrono::seconds(60));
   // The exit status once the program has ended; none when it still runs after `timeout`.
   std::optional<int> wait_exit(std::chrono::milliseconds timeout);
+  // What the program wrote to its standard error so far.
+  std::string error_output() const;
 
  private:
+  std::filesystem::path error_output_;
   int pid_ = -1;
   std::optional<int> status_;
 };

@@ -19,9 +19,9 @@ TEST(AppError, EveryKindHasItsCodeDeveloperTextAndRejection) {
        "Move your cursor onto a screen and try again. (E_DISPLAY)"},
       {ErrorKind::EmptyRegion, "E_REGION", "the capture region collapsed to nothing",
        "Move your cursor onto a screen and try again. (E_REGION)"},
-      {ErrorKind::ScreenAccess, "E_SCREEN_ACCESS", "screen recording access is off",
-       "Turn on Tolvo Dunmo in System Settings > Privacy & Security > Screen Recording, then reopen Dunmo. "
-       "(E_SCREEN_ACCESS)"},
+      {ErrorKind::ScreenAccess, "E_SCREEN_ACCESS", "screen access is off: the X display could not be read",
+       "Tolvo Dunmo couldn't read the screen: it needs an X11 session, and the X display could not be read. "
+       "Sign in to an X11 session, then reopen Dunmo. (E_SCREEN_ACCESS)"},
       {ErrorKind::Capture, "E_CAPTURE", "screen capture failed: T",
        "Your screen couldn't be read. Check screen recording access. (E_CAPTURE)"},
       {ErrorKind::Recognition, "E_RECOGNITION", "recognizer failed: T",

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "src/config/settings.hpp"
 #include "src/config/store/file_store.hpp"
@@ -123,6 +124,22 @@ TEST(FileStore, SavesNumberTheirTemporaryFilesInOneSequence) {
   EXPECT_EQ(second, first + 1);
 }
 
+// Another running copy of the program numbers its temporary files from 0 as well.
+TEST(FileStore, TemporaryFilesOfAnotherProcessWithTheSameNumbersAreLeftAlone) {
+  testing::TempHome home;
+  const auto next = next_temp_file_number() + 1;
+  std::vector<std::string> theirs;
+  for (auto n = next; n < next + 3; ++n) {
+    theirs.push_back("settings.json." + std::to_string(n) + ".tmp");
+    theirs.push_back("settings.json.1." + std::to_string(n) + ".tmp");  // process 1 is never this one
+  }
+  for (const auto& name : theirs) fs::create_directories(home.data_dir() / name);
+
+  ASSERT_TRUE(write_json_file(home.app_paths(), settings_file, default_settings()).ok());
+  for (const auto& name : theirs) EXPECT_TRUE(fs::is_directory(home.data_dir() / name)) << name;
+  EXPECT_EQ(temp_file_name("settings.json", 7), "settings.json." + std::to_string(::getpid()) + ".7.tmp");
+}
+
 TEST(FileStore, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
   testing::TempHome home;
   auto paths = home.app_paths();
@@ -131,7 +148,7 @@ TEST(FileStore, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
 
   // A folder where the next temporary file must go makes the write fail.
   auto n = next_temp_file_number() + 1;
-  auto blocker = home.data_dir() / ("settings.json." + std::to_string(n) + ".tmp");
+  auto blocker = home.data_dir() / temp_file_name("settings.json", n);
   fs::create_directories(blocker);
   Settings changed = default_settings();
   changed.behaviour.copy_on_detect = true;

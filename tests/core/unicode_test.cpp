@@ -25,5 +25,18 @@ TEST(WhiteSpace, TrimsUnicodeWhiteSpaceOnly) {
   EXPECT_EQ(encode_utf8(trim_white_space(decode_utf8("\u200bx"))), "\u200bx");  // zero width space is not White_Space
 }
 
+TEST(FormatOrSeparator, TheInvisibleCharactersThatRearrangeText) {
+  const struct {
+    char32_t c;
+    bool expected;
+  } cases[] = {
+      {U'\u202e', true},  {U'\u2066', true},    {U'\u200f', true},    {U'\u061c', true},  {U'\u200b', true},
+      {U'\ufeff', true},  {U'\u2028', true},    {U'\u2029', true},    {U'\u00ad', true},  {U'\U000e0041', true},
+      {U' ', false},      {U'a', false},        {U'\u00a0', false},   {U'\u3000', false}, {U'\u200a', false},
+      {U'\u2030', false}, {U'\U0001f600', false}, {U'\U000e0080', false}, {U'\n', false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_format_or_separator(c.c), c.expected) << std::hex << std::uint32_t(c.c);
+}
+
 }  // namespace
 }  // namespace tolvo::unicode

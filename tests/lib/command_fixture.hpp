@@ -12,7 +12,9 @@
 #include "src/commands/dispatch.hpp"
 #include "src/lib/app_services.hpp"
 #include "src/lib/setup_states.hpp"
+#include "src/overlay/overlay_controller.hpp"
 #include "tests/core/test_support.hpp"
+#include "tests/overlay/fake_overlay_window.hpp"
 
 namespace tolvo::testing {
 
@@ -110,7 +112,11 @@ class CommandTest : public ::testing::Test {
   RecordingOpener opener_;
   keychain::MemorySecretStore secrets_;
   NoShortcuts shortcuts_;
-  AppSettingsEffects effects_{paths_, shortcuts_};
+  // The overlay behind the settings' effects: the real controller over a window in memory.
+  FakeOverlayWindow overlay_window_;
+  ManualDelays overlay_delays_;
+  overlay::OverlayController overlay_{overlay_window_, overlay_delays_, [] { return config::OverlayPosition::topCenter; }};
+  AppSettingsEffects effects_{paths_, shortcuts_, overlay_};
   commands::CommandContext context_{states_,  paths_,    shell_,    effects_, shortcuts_,
                                     events_, secrets_, notifier_, opener_};
   json::Value last_payload_;

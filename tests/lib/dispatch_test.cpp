@@ -198,6 +198,18 @@ TEST_F(CommandTest, UpdateSettingsSavesAndAnswersTheNormalisedRecord) {
   EXPECT_TRUE(std::filesystem::exists(home_.data_dir() / "settings.json"));
 }
 
+TEST_F(CommandTest, TurningCapturesOffClosesTheOverlay) {
+  overlay_window_.visible = true;
+  auto settings = config::default_settings();
+  settings.behaviour.capture_enabled = false;
+  const auto outcome = call("update_settings", {{"settings", json::Value::parse(config::serialize_settings(settings))}});
+  ASSERT_TRUE(outcome.resolved) << outcome.rejected.value_or("");
+  ASSERT_FALSE(overlay_window_.events.empty());
+  EXPECT_EQ(overlay_window_.events.back().first, overlay::overlay_closing_event);
+  overlay_delays_.run_all();
+  EXPECT_FALSE(overlay_window_.visible);
+}
+
 TEST_F(CommandTest, KeybindCommandsAnswerTheChange) {
   const auto outcome = call("save_capture_keybind", {{"combo", "F8"}});
   ASSERT_TRUE(outcome.resolved) << outcome.rejected.value_or("");

@@ -63,5 +63,20 @@ TEST(SetupStates, WithDebugLogOnTheFileOpensAfterTheStartingLineAndBeforeTheStat
   EXPECT_TRUE(states.get<state::AppState>().settings.read().behaviour.debug_log);
 }
 
+TEST(SetupStates, ReadsSettingsBeforeKeybinds) {
+  TempHome home;
+  write_file(home.data_dir() / "keybinds.json", "{");
+  write_file(home.data_dir() / "settings.json", "{");
+  state::StateRegistry states;
+  LogWatch log;
+  auto started = setup_states(states, home.app_paths(), quiet_sources());
+
+  std::vector<std::string> set_aside;
+  for (const auto& record : log.records()) {
+    if (record.message.find(" is unreadable (") != std::string::npos) set_aside.push_back(record.message.substr(0, 13));
+  }
+  EXPECT_EQ(set_aside, (std::vector<std::string>{"settings.json", "keybinds.json"}));
+}
+
 }  // namespace
 }  // namespace tolvo::testing

@@ -3,7 +3,6 @@
 #include "src/overlay/overlay_controller.hpp"
 #include "src/state/app_state.hpp"
 #include "tests/lib/command_fixture.hpp"
-#include "tests/overlay/fake_overlay_window.hpp"
 
 namespace tolvo::overlay {
 namespace {
@@ -26,9 +25,9 @@ class OverlayCommandsTest : public testing::CommandTest {
 
   state::AppState& app() { return states_.get<state::AppState>(); }
 
-  testing::FakeOverlayWindow window_;
-  testing::ManualDelays delays_;
-  OverlayController controller_{window_, delays_, [] { return config::OverlayPosition::topCenter; }};
+  testing::FakeOverlayWindow& window_ = overlay_window_;
+  testing::ManualDelays& delays_ = overlay_delays_;
+  OverlayController& controller_ = overlay_;
 };
 
 TEST_F(OverlayCommandsTest, SelectAlternateChoosesOnlyAnExactMatch) {

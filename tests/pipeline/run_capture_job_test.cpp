@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,7 @@ class FakePanel final : public overlay::OverlayPanel {
   double height = 200;
   std::optional<AppError> move_failure;
   std::vector<OverlayState> emitted;
+  std::function<void(const std::string& stage)> during_emit;
 
   Result<void, AppError> ensure_overlay_panel() override {
     journal_.add("ensure");
@@ -77,6 +79,7 @@ class FakePanel final : public overlay::OverlayPanel {
   Result<void, std::string> emit_overlay_state(const OverlayState& state) override {
     journal_.add(stage_name(state));
     emitted.push_back(state);
+    if (during_emit) during_emit(stage_name(state));
     return Err(std::string("page not loaded"));  // the job must not care
   }
   void schedule_auto_hide(std::chrono::nanoseconds delay) override {
@@ -99,8 +102,10 @@ class FakeClipboard final : public Clipboard {
   explicit FakeClipboard(Journal& journal) : journal_(journal) {}
   Result<void, std::string> write_text(const std::string& text) override {
     journal_.add("clipboard " + text);
+    if (during_write) during_write();
     return Err(std::string("no clipboard owner"));
   }
+  std::function<void()> during_write;
 
  private:
   Journal& journal_;
@@ -163,7 +168,10 @@ class CaptureJobTest : public ::testing::Test {
                                               }};
                          },
                          [this](history::HistoryEntry entry) { history.push_back(std::move(entry)); },
-                         [this] { journal.add("forget screen access"); },
+                         [this] {
+                           journal.add("forget screen access");
+                           if (during_forget) during_forget();
+                         },
                          ticket};
     run_capture_job(services, job);
   }
@@ -184,6 +192,7 @@ class CaptureJobTest : public ::testing::Test {
   std::optional<AppError> failure;
   std::function<void()> during_capture;
   std::function<void()> during_profile;
+  std::function<void()> during_forget;
   bool lookups_ready = true;
   std::optional<std::string> avatar = "https://tr.rbxcdn.com/head.png";
   std::optional<cache::UserProfile> profile = cache::UserProfile{"2006-02-27T21:06:40.3Z", true};
@@ -370,6 +379,51 @@ TEST_F(CaptureJobTest, AStaleJobDropsItsOutcomeWithoutATrace) {
     EXPECT_FALSE(journal.has("forget screen access"));
     EXPECT_EQ(journal.lines.back(), "capture at 700,400");
     for (const auto& record : log.records()) EXPECT_EQ(record.target.find("pipeline"), std::string::npos) << record.message;
+  }
+}
+
+// A newer press may come while an act after the reading waits (the clipboard write waits for the event
+// loop, up to 10 s): every later act of the old job is dropped, so the new card is neither overdrawn nor
+// hidden by the old job's timer.
+TEST_F(CaptureJobTest, ANewerPressAfterTheReadingStopsEveryLaterAct) {
+  struct Case {
+    const char* name;
+    std::optional<AppError> failure;
+    std::function<void(CaptureJobTest&, std::function<void()>)> arrange;
+    std::vector<std::string> stages;
+    std::size_t history;
+  };
+  const Case cases[] = {
+      {"during the clipboard write", std::nullopt,
+       [](auto& t, auto press) { t.clipboard.during_write = press; }, {"capturing", "analyzing"}, 0},
+      {"during the Done", std::nullopt,
+       [](auto& t, auto press) { t.panel.during_emit = [press](const std::string& s) { if (s == "done") press(); }; },
+       {"capturing", "analyzing", "done"}, 1},
+      {"while forgetting the screen access", AppError(ErrorKind::NoUsername),
+       [](auto& t, auto press) { t.during_forget = press; }, {"capturing", "analyzing"}, 0},
+      {"during the Error", AppError(ErrorKind::NoUsername),
+       [](auto& t, auto press) { t.panel.during_emit = [press](const std::string& s) { if (s.starts_with("error")) press(); }; },
+       {"capturing", "analyzing", "error: " + user_message(AppError(ErrorKind::NoUsername))}, 0},
+  };
+  set([](config::Settings& s) { s.behaviour.copy_on_detect = true; });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    journal.lines.clear();
+    panel.emitted.clear();
+    history.clear();
+    failure = c.failure;
+    bool pressed = false;
+    c.arrange(*this, [this, &pressed] {
+      if (!std::exchange(pressed, true)) ticket.fetch_add(1);
+    });
+    run();
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(stages(), c.stages);
+    for (const auto& line : journal.lines) EXPECT_FALSE(line.starts_with("auto hide")) << line;
+    EXPECT_EQ(history.size(), c.history);
+    clipboard.during_write = nullptr;
+    panel.during_emit = nullptr;
+    during_forget = nullptr;
   }
 }
 

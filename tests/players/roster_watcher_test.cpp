@@ -86,6 +86,27 @@ TEST_F(RosterWatcherTest, AFailedFetchWaitsThirtySecondsAndA401FiveAfterEmptying
   EXPECT_TRUE(players->roster().empty());
 }
 
+TEST_F(RosterWatcherTest, ABusyServiceKeepsTheRosterAndLinkAndWaitsThirtySeconds) {
+  clock.waits(1);
+  watch("100");
+  clock.waits(2);
+  ASSERT_EQ(players->roster().size(), 2u);
+  ASSERT_EQ(players->linked_roblox_id(), 501u);
+
+  std::size_t waits = 2;
+  for (int status : {408, 429}) {
+    SCOPED_TRACE(status);
+    for (const char* path : {"/v1/me/account", "/v1/servers/100/erlc/players"}) {
+      fail(std::string(R"({"host": "api", "path": ")") + path + R"(", "times": 1, "action": {"kind": "error", "status": )" +
+           std::to_string(status) + R"(, "code": "BUSY"}})");
+    }
+    watch("100");  // fetches the account and the roster at once
+    EXPECT_EQ(clock.waits(++waits).back(), 30s);
+    EXPECT_EQ(players->roster().size(), 2u);
+    EXPECT_EQ(players->linked_roblox_id(), 501u);
+  }
+}
+
 TEST_F(RosterWatcherTest, TheSameTargetAgainKeepsTheStateButRefreshesTheAccountAtOnce) {
   clock.waits(1);
   watch("100");

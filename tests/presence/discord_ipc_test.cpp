@@ -94,6 +94,10 @@ TEST(DiscordConnect, ARefusedHandshakeGivesDiscordsTextAndTriesNoOtherIndex) {
       // Another local program may answer: its text is cut to 200 characters without control characters.
       {R"({"data":{"message":"bad\u001b[31m\nnews\u0007)" + std::string(300, 'x') + R"("}})",
        "bad[31mnews" + std::string(200 - 11, 'x')},
+      // Format and separator characters go the same way: bidirectional controls, zero-width ones, the
+      // byte order mark, the line and paragraph separators.
+      {R"({"data":{"message":"\u202eevil\u202c \u2066x\u2069\u200b\u200fy\ufeff\u2028z\u2029\u00ad!"}})",
+       "evil xyz!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);

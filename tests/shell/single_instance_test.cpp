@@ -8,6 +8,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace tolvo::shell {
 namespace {
@@ -29,12 +31,27 @@ class SingleInstanceTest : public ::testing::Test {
     auto* listener = std::get_if<std::unique_ptr<InstanceListener>>(&*first);
     EXPECT_NE(listener, nullptr);
     auto owned = std::move(*listener);
-    owned->start([this](Activation activation) {
+    take_activations(*owned);
+    return owned;
+  }
+
+  void take_activations(InstanceListener& listener) {
+    listener.deliver_to([this](Activation activation) {
       std::lock_guard lock(mutex_);
       activations_.push_back(std::move(activation));
       arrived_.notify_all();
     });
-    return owned;
+  }
+
+  // A socket that takes connections but never answers them, as a hung instance would.
+  int silent_listener() {
+    const int server = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path_.c_str());
+    EXPECT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(listen(server, 4), 0);
+    return server;
   }
 
   bool wait_for(std::size_t count) {
@@ -60,6 +77,62 @@ TEST_F(SingleInstanceTest, ALaterLaunchHandsItsDeepLinkToTheFirst) {
   ASSERT_TRUE(wait_for(2));
   EXPECT_EQ(activations_[0].deep_link, "tolvo://auth?ticket=abc");
   EXPECT_EQ(activations_[1].deep_link, std::nullopt);
+}
+
+// The first instance is still starting: nobody takes its activations yet, but launches get their answer.
+TEST_F(SingleInstanceTest, ALaunchDuringStartUpIsAnsweredAndItsLinkWaitsForTheTaker) {
+  auto first = SingleInstance::acquire(path_, "tolvo", std::nullopt);
+  ASSERT_TRUE(first.ok()) << first.error();
+  auto listener = std::move(std::get<std::unique_ptr<InstanceListener>>(*first));
+
+  const auto asked = std::chrono::steady_clock::now();
+  auto second = SingleInstance::acquire(path_, "tolvo", std::string("tolvo://auth?ticket=early"));
+  ASSERT_TRUE(second.ok()) << second.error();
+  EXPECT_TRUE(std::holds_alternative<Forwarded>(*second));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s) << "answered at once, not after the time-out";
+  auto third = SingleInstance::acquire(path_, "tolvo", std::string("tolvo://auth?ticket=later"));
+  ASSERT_TRUE(third.ok()) << third.error();
+
+  take_activations(*listener);
+  ASSERT_TRUE(wait_for(2));
+  EXPECT_EQ(activations_[0].deep_link, "tolvo://auth?ticket=early");
+  EXPECT_EQ(activations_[1].deep_link, "tolvo://auth?ticket=later");
+}
+
+TEST_F(SingleInstanceTest, ALiveInstanceThatDoesNotAnswerIsAnErrorNotASecondInstance) {
+  const int hung = silent_listener();
+  auto later = SingleInstance::acquire(path_, "tolvo", std::string("tolvo://x"));
+  ASSERT_FALSE(later.ok());
+  EXPECT_EQ(later.error(), "the running instance did not take the launch");
+  EXPECT_TRUE(std::filesystem::exists(path_)) << "the live instance keeps its socket";
+  close(hung);
+}
+
+TEST_F(SingleInstanceTest, LaunchesAtTheSameTimeMakeOneInstance) {
+  constexpr int launches = 6;
+  std::vector<std::unique_ptr<InstanceListener>> listeners(launches);
+  std::vector<std::string> errors(launches);
+  {
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < launches; ++i) {
+      threads.emplace_back([&, i] {
+        auto claimed = SingleInstance::acquire(path_, "tolvo", std::nullopt);
+        if (!claimed) {
+          errors[i] = claimed.error();
+        } else if (auto* listener = std::get_if<std::unique_ptr<InstanceListener>>(&*claimed)) {
+          listeners[i] = std::move(*listener);
+          take_activations(*listeners[i]);
+        }
+      });
+    }
+  }
+  int instances = 0;
+  for (int i = 0; i < launches; ++i) {
+    EXPECT_EQ(errors[i], "") << i;
+    instances += listeners[i] != nullptr;
+  }
+  EXPECT_EQ(instances, 1);
+  EXPECT_TRUE(wait_for(launches - 1));
 }
 
 TEST_F(SingleInstanceTest, TakesOverASocketLeftByAnInstanceThatDied) {
@@ -104,9 +177,37 @@ TEST_F(SingleInstanceTest, IgnoresGarbageFromAClient) {
   EXPECT_EQ(activations_[0].deep_link, "tolvo://x");
 }
 
-TEST(InstanceSocketPath, NeedsTheRuntimeFolder) {
+TEST(InstanceSocketPath, IsInTheRuntimeFolderOrElseInAPrivateOne) {
   EXPECT_EQ(*instance_socket_path("app.tolvo.dunmo", "/run/user/1000"), "/run/user/1000/app.tolvo.dunmo.instance");
-  EXPECT_FALSE(instance_socket_path("app.tolvo.dunmo", "").ok());
+  const std::string identifier = "app.tolvo.test-" + std::to_string(getpid());
+  auto fallback = instance_socket_path(identifier, "");
+  ASSERT_TRUE(fallback.ok()) << fallback.error();
+  EXPECT_EQ(fallback->filename(), "instance");
+  EXPECT_EQ(fallback->parent_path(), *private_instance_folder(identifier));
+  std::filesystem::remove_all(fallback->parent_path());
+}
+
+TEST(PrivateInstanceFolder, IsMadeForThisUserAloneAndRefusedOtherwise) {
+  const auto temp = std::filesystem::temp_directory_path() / ("tolvo-private-" + std::to_string(getpid()));
+  std::filesystem::create_directories(temp);
+  const auto expected = temp / ("app.tolvo.test-" + std::to_string(getuid()));
+
+  auto made = private_instance_folder("app.tolvo.test", temp.c_str());
+  ASSERT_TRUE(made.ok()) << made.error();
+  EXPECT_EQ(*made, expected);
+  EXPECT_EQ(std::filesystem::status(expected).permissions(), std::filesystem::perms::owner_all);
+  EXPECT_TRUE(private_instance_folder("app.tolvo.test", temp.c_str()).ok()) << "found again";
+
+  std::filesystem::permissions(expected, std::filesystem::perms::group_exec | std::filesystem::perms::others_exec,
+                               std::filesystem::perm_options::add);
+  auto open_to_others = private_instance_folder("app.tolvo.test", temp.c_str());
+  ASSERT_FALSE(open_to_others.ok());
+  EXPECT_EQ(open_to_others.error(), expected.string() + " is not a private folder of this user");
+
+  std::filesystem::remove_all(expected);
+  std::filesystem::create_directory_symlink(temp, expected);
+  EXPECT_FALSE(private_instance_folder("app.tolvo.test", temp.c_str()).ok()) << "a link is not the folder";
+  std::filesystem::remove_all(temp);
 }
 
 TEST(DeepLinkArgument, TakesTheFirstLinkOfTheScheme) {

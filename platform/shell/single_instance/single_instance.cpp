@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -10,6 +12,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/base/named_thread.hpp"
 
 namespace tolvo::shell {
 namespace {
@@ -119,12 +123,57 @@ Contact contact_running(const sockaddr_un& address, const std::optional<std::str
   return Contact::delivered;
 }
 
+// Held while a launch decides between handing on and listening, so that two launches at once cannot
+// both find nobody and both listen (the later one would remove the other's socket first).
+class ClaimLock {
+ public:
+  explicit ClaimLock(const std::filesystem::path& socket_path)
+      : fd_(open((socket_path.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    if (fd_ < 0) {
+      error_ = os_error("cannot open the instance lock");
+      return;
+    }
+    while (flock(fd_, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      error_ = os_error("cannot take the instance lock");
+      return;
+    }
+  }
+  ~ClaimLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  ClaimLock(const ClaimLock&) = delete;
+  ClaimLock& operator=(const ClaimLock&) = delete;
+  // Empty when the lock is held.
+  const std::string& error() const { return error_; }
+
+ private:
+  int fd_;
+  std::string error_;
+};
+
 }  // namespace
+
+Result<std::filesystem::path, std::string> private_instance_folder(std::string_view identifier, const char* temp_dir) {
+  const char* base = temp_dir ? temp_dir : std::getenv("TMPDIR");
+  if (!base || !*base) base = "/tmp";
+  const std::filesystem::path folder =
+      std::filesystem::path(base) / (std::string(identifier) + "-" + std::to_string(getuid()));
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return Err(os_error("cannot make " + folder.string()));
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) != 0) return Err(os_error("cannot look at " + folder.string()));
+  if (!S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 077) != 0) {
+    return Err(folder.string() + " is not a private folder of this user");
+  }
+  return folder;
+}
 
 Result<std::filesystem::path, std::string> instance_socket_path(std::string_view identifier, const char* runtime_dir) {
   const char* dir = runtime_dir ? runtime_dir : std::getenv("XDG_RUNTIME_DIR");
-  if (!dir || !*dir) return Err(std::string("XDG_RUNTIME_DIR is not set, so no single-instance socket can be made"));
-  return std::filesystem::path(dir) / (std::string(identifier) + ".instance");
+  if (dir && *dir) return std::filesystem::path(dir) / (std::string(identifier) + ".instance");
+  auto folder = private_instance_folder(identifier);
+  if (!folder) return Err(std::move(folder).error());
+  return *folder / "instance";
 }
 
 std::optional<std::string> deep_link_argument(int argc, const char* const* argv, std::string_view scheme) {
@@ -139,6 +188,8 @@ Result<std::variant<std::unique_ptr<InstanceListener>, Forwarded>, std::string> 
     const std::filesystem::path& socket_path, std::string_view scheme, const std::optional<std::string>& deep_link) {
   auto address = address_of(socket_path);
   if (!address) return Err(address.error());
+  ClaimLock lock(socket_path);
+  if (!lock.error().empty()) return Err(lock.error());
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::string error;
     switch (contact_running(*address, deep_link, error)) {
@@ -151,7 +202,9 @@ Result<std::variant<std::unique_ptr<InstanceListener>, Forwarded>, std::string> 
     const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (server < 0) return Err(os_error("cannot make a socket"));
     if (bind(server, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0 && listen(server, 8) == 0) {
-      return std::unique_ptr<InstanceListener>(new InstanceListener(server, socket_path, std::string(scheme)));
+      std::unique_ptr<InstanceListener> listener(new InstanceListener(server, socket_path, std::string(scheme)));
+      if (auto answering = listener->start_answering(); !answering) return Err(std::move(answering).error());
+      return listener;
     }
     const int bind_error = errno;
     close(server);
@@ -165,9 +218,7 @@ Result<std::variant<std::unique_ptr<InstanceListener>, Forwarded>, std::string> 
 }
 
 InstanceListener::InstanceListener(int socket, std::filesystem::path path, std::string scheme)
-    : socket_(socket), path_(std::move(path)), scheme_(std::move(scheme)) {
-  if (pipe2(wake_, O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
-}
+    : socket_(socket), path_(std::move(path)), scheme_(std::move(scheme)) {}
 
 InstanceListener::~InstanceListener() {
   if (thread_.joinable()) {
@@ -181,15 +232,37 @@ InstanceListener::~InstanceListener() {
   unlink(path_.c_str());
 }
 
-void InstanceListener::start(std::function<void(Activation)> on_activation) {
+Result<void, std::string> InstanceListener::start_answering() {
+  if (pipe2(wake_, O_CLOEXEC) != 0) {
+    wake_[0] = wake_[1] = -1;
+    return Err(os_error("cannot make the instance listener's pipe"));
+  }
+  auto started = start_named_thread("tolvo-instance", [this] { loop(); });
+  if (!started) return Err("cannot start the instance listener: " + started.error());
+  thread_ = std::move(*started);
+  return Ok{};
+}
+
+void InstanceListener::deliver_to(std::function<void(Activation)> on_activation) {
+  std::lock_guard lock(mutex_);
   on_activation_ = std::move(on_activation);
-  thread_ = std::thread([this] { loop(); });
+  for (auto& activation : waiting_) on_activation_(std::move(activation));
+  waiting_.clear();
+}
+
+void InstanceListener::take(Activation activation) {
+  std::lock_guard lock(mutex_);
+  if (on_activation_) {
+    on_activation_(std::move(activation));
+  } else {
+    waiting_.push_back(std::move(activation));
+  }
 }
 
 void InstanceListener::loop() {
   for (;;) {
     pollfd fds[2] = {{socket_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-    if (poll(fds, wake_[0] >= 0 ? 2 : 1, -1) < 0) {
+    if (poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
       return;
     }
@@ -205,10 +278,10 @@ void InstanceListener::loop() {
 void InstanceListener::serve(int client) {
   if (!same_user(client)) return;
   set_timeouts(client);
-  const auto activation = parse_activation(read_some(client, max_message), scheme_);
+  auto activation = parse_activation(read_some(client, max_message), scheme_);
   if (!activation) return;
   write_all(client, acknowledgement);
-  if (on_activation_) on_activation_(*activation);
+  take(std::move(*activation));
 }
 
 }  // namespace tolvo::shell

@@ -105,11 +105,15 @@ void set_aside_unparsable(const fs::path& folder, std::string_view name, std::st
 
 std::uint64_t next_temp_file_number() { return temp_file_counter.fetch_add(1); }
 
+std::string temp_file_name(std::string_view name, std::uint64_t number) {
+  return std::string(name) + "." + std::to_string(::getpid()) + "." + std::to_string(number) + ".tmp";
+}
+
 Result<void, AppError> write_store_file(const paths::AppPaths& paths, std::string_view name,
                                         std::string_view contents) {
   auto dir = app_data_dir(paths);
   if (!dir) return Err{std::move(dir).error()};
-  fs::path temp = *dir / (std::string(name) + "." + std::to_string(next_temp_file_number()) + ".tmp");
+  fs::path temp = *dir / temp_file_name(name, next_temp_file_number());
   auto written = write_and_sync(temp, contents);
   if (written) {
     if (::rename(temp.c_str(), (*dir / name).c_str()) == 0) return Ok{};

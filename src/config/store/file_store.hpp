@@ -32,13 +32,17 @@ std::optional<StoredText> read_store_file(const paths::AppPaths& paths, std::str
 // Logs why the file does not parse and moves it aside to "<name>.corrupt", replacing an older copy.
 void set_aside_unparsable(const std::filesystem::path& folder, std::string_view name, std::string_view reason);
 
-// Replaces the file with `contents`: "<name>.<n>.tmp" is written, synced and renamed over it, so a crash at
+// Replaces the file with `contents`: a temporary file is written, synced and renamed over it, so a crash at
 // any point leaves either the old file or the new one whole.
 Result<void, AppError> write_store_file(const paths::AppPaths& paths, std::string_view name,
                                         std::string_view contents);
 
 // Numbers the temporary files of all saves of the process.
 std::uint64_t next_temp_file_number();
+
+// "<name>.<process id>.<number>.tmp": the process id keeps the saves of another running copy of the
+// program, whose numbers also start at 0, off this one's temporary files.
+std::string temp_file_name(std::string_view name, std::uint64_t number);
 
 // Never fails: the record from the file, or `defaults`. Clean-up of the record is the caller's.
 template <class T>
