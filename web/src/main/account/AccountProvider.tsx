@@ -3,7 +3,7 @@ import { deepLink, isInShell, type UnlistenFn } from "@shell";
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { api } from "../../api/api";
 import { isApiError } from "../../api/apiError";
-import type { ServerInfo, ServiceSession, ServiceUser } from "../../api/records";
+import { isList, isServerInfo, type ServerInfo, type ServiceSession, type ServiceUser } from "../../api/records";
 import { cacheGeneration, clearCache, readCached, writeCached } from "../../api/responseCache";
 import { SESSION_KEY } from "../../api/session";
 import { currentSession, loadSession, setSession } from "../../api/sessionStore";
@@ -37,11 +37,17 @@ export function useAccount(): Account {
 
 const serversKey = (userId: string) => `servers:${userId}`;
 
+// Stored copies are read back like service replies: a damaged one is no list.
+function cachedServers(userId: string): ServerInfo[] | null {
+  const cached = readCached<unknown>(serversKey(userId), true);
+  return isList(isServerInfo)(cached) ? cached : null;
+}
+
 export function AccountProvider({ children }: { children: ReactNode }) {
   const [session, setSessionState] = useState<ServiceSession | null>(() => currentSession());
   const [servers, setServers] = useState<ServerInfo[] | null>(() => {
     const stored = currentSession();
-    return stored ? (readCached<ServerInfo[]>(serversKey(stored.user.id), true) ?? null) : null;
+    return stored ? cachedServers(stored.user.id) : null;
   });
   const [status, setStatus] = useState<AccountStatus>(() => (currentSession() ? "signedIn" : "signedOut"));
   const [error, setError] = useState<string | null>(null);
@@ -132,7 +138,7 @@ export function AccountProvider({ children }: { children: ReactNode }) {
     const key = serversKey(userId);
     let cancelled = false;
     const generation = cacheGeneration();
-    setServers((shown) => shown ?? readCached<ServerInfo[]>(key, true) ?? null);
+    setServers((shown) => shown ?? cachedServers(userId));
     api.auth.servers().then(
       (list) => {
         // A list fetched before a sign-out belongs to nobody now.

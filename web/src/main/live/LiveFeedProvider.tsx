@@ -41,6 +41,8 @@ export function LiveFeedProvider({ children, source = apiSource }: { children: R
   });
 
   useEffect(() => {
+    // A server counts as connected only once its current stream has delivered, also on a return to it.
+    setDeliveredServer(null);
     if (target === null) return;
     return openLiveConnection(target, source, {
       onDelivered: setDeliveredServer,
