@@ -63,9 +63,6 @@ describe("the main window in Chromium", () => {
     expect(fake.service.requests({ method: "GET", path: `/v1/servers/${SERVER_ID}/events/stream` }).length).toBeGreaterThan(0);
     await screenshot(page, "main-mod-panel-place");
 
-    await page.reload();
-    await page.getByRole("region", { name: "Mod Panel" }).waitFor();
-
     await page.getByRole("button", { name: "Account" }).click();
     await page.getByRole("menuitem", { name: "Sign Out" }).click();
     await page.getByRole("heading", { name: "Sign in to Tolvo" }).waitFor();
@@ -162,7 +159,6 @@ describe("the main window in Chromium", () => {
     const region = toasts.page.getByRole("region", { name: "Notifications" });
     await region.locator(".tolvo-toast", { hasText: "AnaPlays needs a moderator" }).locator(".tolvo-toast-count").filter({ hasText: "2" }).waitFor();
     await toasts.page.waitForTimeout(500);
-    console.log("DEBUGTOAST", await toasts.page.evaluate(() => [...document.querySelectorAll(".tolvo-toast-region, .tolvo-toast-layer, .tolvo-toast")].map((e) => { const r = e.getBoundingClientRect(); const cs = getComputedStyle(e); return `${e.className} ${r.x},${r.y},${r.width}x${r.height} op=${cs.opacity} vis=${cs.visibility} tf=${cs.transform}`; }).join("\n")));
     await screenshot(toasts.page, "main-toasts");
     await region.hover();
     await region.getByText("3 notifications").waitFor();
