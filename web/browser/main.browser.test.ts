@@ -27,6 +27,7 @@ describe("the main window in Chromium", () => {
     await fake?.close();
   });
   beforeEach(() => {
+    fake.service.clearRequests();
     seedModerator(fake);
     fake.service.patchState({ signIn: { userId: USER.id, error: null } });
   });
