@@ -138,12 +138,14 @@ describe("the main window in Chromium", () => {
     await opened.page.clock.install();
     await opened.page.reload();
     await opened.page.getByRole("heading", { name: "Sign in to Tolvo" }).waitFor();
+    await opened.page.clock.runFor(2_000);
+    await opened.page.locator(".tolvo-boot-cover").waitFor({ state: "detached" });
     await opened.page.evaluate(() => ((window as unknown as { __fakeShell: { state: { update: string } } }).__fakeShell.state.update = "2.0.0"));
     await opened.page.clock.fastForward(900_000);
     const card = opened.page.getByRole("status", { name: "Update required" });
     await card.getByText("Tolvo Dunmo 2.0.0").waitFor();
     await card.getByText("Installing. Dunmo will reopen by itself.").waitFor();
-    await screenshot(opened.page, "main-update-banner");
+    expect(await card.getByRole("progressbar", { name: "Update download" }).getAttribute("aria-valuenow")).toBe("100");
     await opened.page.close();
   });
 
