@@ -37,6 +37,15 @@ std::optional<XWindow> find_main_x_window(const std::string& display) {
   return largest;
 }
 
+// The colour of one pixel of a screenshot, as ImageMagick names it ("#0A0A0A").
+std::optional<std::string> pixel_colour(const std::string& image, int x, int y) {
+  const auto text = run_text("convert '" + image + "' -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) + " txt:-");
+  if (!text) return std::nullopt;
+  std::smatch match;
+  if (!std::regex_search(*text, match, std::regex(R"((#[0-9A-F]{6}))"))) return std::nullopt;
+  return match[1];
+}
+
 std::optional<int> root_dimension(const std::string& display, const std::string& name) {
   const auto info = run_text("DISPLAY=" + display + " xwininfo -root");
   if (!info) return std::nullopt;
@@ -80,6 +89,10 @@ TEST_F(AppGuiTest, MainWindowShowsThePagesCentredAndAnswersCommands) {
   std::filesystem::create_directories(TOLVO_TEST_ARTIFACTS);
   const std::string shot = std::string(TOLVO_TEST_ARTIFACTS) + "/app-main-window.png";
   EXPECT_TRUE(run_text("DISPLAY=" + display_.name() + " import -window root '" + shot + "'")) << "screenshot";
+  // The frame GTK keeps around the page as resize edges has the page's colour, not the theme's light one.
+  const int middle = x_window->y + x_window->height / 2;
+  EXPECT_EQ(pixel_colour(shot, x_window->x, middle), "#0A0A0A") << "left edge of the main window";
+  EXPECT_EQ(pixel_colour(shot, x_window->x + x_window->width - 1, middle), "#0A0A0A") << "right edge of the main window";
 
   const auto snapshot = app.invoke("snapshot");
   ASSERT_TRUE(snapshot);

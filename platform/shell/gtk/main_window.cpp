@@ -14,6 +14,7 @@ WindowOptions main_window_options(std::string title) {
   options.decorated = true;
   options.title_bar = TitleBar::page;
   options.resizable = true;
+  options.background = "#0a0a0a";
   return options;
 }
 

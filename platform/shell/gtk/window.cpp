@@ -46,6 +46,22 @@ void Window::install_page_scripts(WebKitUserContentManager* content) {
   add_script(content, app_.isolation_script(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, isolation_world);
 }
 
+// Without a compositor GTK draws its client-side frame solid (a border and padding that stay as the
+// resize edges) in the theme's light colours; the window's own colour makes frame and page one surface.
+void Window::paint_frame(const std::string& colour) {
+  const std::string style_class = "tolvo-window-" + options_.label;
+  const std::string css = "window." + style_class + ", window." + style_class + " decoration { background-color: " + colour +
+                          "; }\nwindow." + style_class + ".solid-csd decoration { border-color: " + colour +
+                          "; box-shadow: none; }\n";
+  GtkCssProvider* provider = gtk_css_provider_new();
+  if (gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr)) {
+    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(GTK_WIDGET(window_)), GTK_STYLE_PROVIDER(provider),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    gtk_style_context_add_class(gtk_widget_get_style_context(GTK_WIDGET(window_)), style_class.c_str());
+  }
+  g_object_unref(provider);
+}
+
 void Window::build() {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, options_.title.c_str());
@@ -59,6 +75,7 @@ void Window::build() {
     gtk_widget_set_size_request(bar, -1, 0);
     gtk_window_set_titlebar(window_, bar);
   }
+  if (!options_.background.empty()) paint_frame(options_.background);
   if (options_.transparent) {
     GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window_));
     if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(GTK_WIDGET(window_), visual);
@@ -101,6 +118,8 @@ void Window::build() {
   if (options_.transparent) {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_, &clear);
+  } else if (GdkRGBA fill; !options_.background.empty() && gdk_rgba_parse(&fill, options_.background.c_str())) {
+    webkit_web_view_set_background_color(view_, &fill);
   }
   if (options_.min_size) gtk_widget_set_size_request(GTK_WIDGET(view_), options_.min_size->width, options_.min_size->height);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));

@@ -76,6 +76,7 @@ class Window {
   Window(Application& app, WindowOptions options);
   void build();
   void install_page_scripts(WebKitUserContentManager* content);
+  void paint_frame(const std::string& colour);
 
   static int on_delete(void*, void*, void* self);
   static void on_destroy(void*, void* self);

@@ -28,6 +28,9 @@ struct WindowOptions {
   bool resizable = true;
   bool maximized = false;
   bool transparent = false;     // RGBA visual, the page's background shows the desktop
+  // A CSS colour for the window's own frame and the view before the page paints, so that a window
+  // whose page draws its own bar looks like one surface; empty keeps the theme's.
+  std::string background;
   bool always_on_top = false;
   bool skip_taskbar = false;
   bool skip_pager = false;

@@ -12,6 +12,10 @@ export interface FakeShellOptions {
   /** Commands that fail with the given text. */
   failures: Record<string, string>;
   version: string;
+  /** What check_update answers at start. */
+  update?: string | null;
+  /** The links the application was "started with" (the deep-link plugin's get_current). */
+  launchLinks?: string[] | null;
 }
 
 export interface RecordedCall {
@@ -49,7 +53,8 @@ export function installFakeShell(options: FakeShellOptions): void {
     history: [] as { id: string }[],
     log: [] as { at: number; level: string; target: string; message: string }[],
     overlayState: null as unknown,
-    update: null as string | null,
+    update: (options.update ?? null) as string | null,
+    launchLinks: (options.launchLinks ?? null) as string[] | null,
     failures: { ...options.failures } as Record<string, string>,
   };
   const levelNames: Record<number, string> = { 1: "TRACE", 2: "DEBUG", 3: "INFO", 4: "WARN", 5: "ERROR" };
@@ -185,6 +190,8 @@ export function installFakeShell(options: FakeShellOptions): void {
       case "plugin:window|is_focused":
         return document.hasFocus();
       case "plugin:deep-link|get_current":
+        return state.launchLinks;
+      case "plugin:opener|open_url":
         return null;
     }
     if (cmd.startsWith("plugin:http|")) {
