@@ -1,6 +1,6 @@
 import "../styles/shared.css";
 import { sessionReady } from "../api/sessionStore";
 import { startPage } from "../shared/startPage";
-import { PagePlaceholder } from "../shared/PagePlaceholder";
+import { MainApp } from "./MainApp";
 
-void startPage("main", () => <PagePlaceholder window="main" />, sessionReady);
+void startPage("main", () => <MainApp />, sessionReady);

@@ -1,0 +1,81 @@
+// Decides which screen fills the main window, polls the status snapshot and runs the page-wide hooks.
+import { listen, isInShell } from "@shell";
+import { useCallback, useEffect, useState } from "react";
+import { useAccount } from "../account/AccountProvider";
+import { SignInPage } from "../account/SignInPage";
+import { useToast } from "../toasts/ToastProvider";
+import { ModPanelPlace } from "./ModPanelPlace";
+import { LoadingScreen } from "./LoadingScreen";
+import { ServerListPage } from "./ServerListPage";
+import { SettingsPlace, type SettingsTab } from "./SettingsPlace";
+import { useSettingsHandlers } from "./settingsHandlers";
+import { useRosterWatch } from "./useRosterWatch";
+import { useSnapshot } from "./useSnapshot";
+
+export const OPEN_PLAYER_EVENT = "tolvo://open-player";
+
+export interface FocusPlayer {
+  username: string;
+  id: number | null;
+}
+
+const asFocusPlayer = (payload: unknown): FocusPlayer | null => {
+  if (typeof payload !== "object" || payload === null) return null;
+  const { username, id } = payload as Record<string, unknown>;
+  if (typeof username !== "string") return null;
+  return { username, id: typeof id === "number" ? id : null };
+};
+
+export function MainRouter() {
+  const account = useAccount();
+  const toast = useToast();
+  const { snapshot, setSnapshot, refreshSnapshot } = useSnapshot();
+  const [conflict, setConflict] = useState(false);
+  const [tab, setTab] = useState<SettingsTab | null>(null);
+  const [focus, setFocus] = useState<FocusPlayer | null>(null);
+  const handlers = useSettingsHandlers({ setSnapshot, setConflict, refreshSnapshot, toast });
+
+  useRosterWatch();
+
+  useEffect(() => {
+    if (!isInShell()) return;
+    let gone = false;
+    let stop: (() => void) | null = null;
+    listen(OPEN_PLAYER_EVENT, (event) => {
+      const player = asFocusPlayer(event.payload);
+      if (player === null) return;
+      setFocus(player);
+      setTab(null);
+    }).then(
+      (unlisten) => (gone ? unlisten() : (stop = unlisten)),
+      () => undefined,
+    );
+    return () => {
+      gone = true;
+      stop?.();
+    };
+  }, []);
+
+  const onSettings = useCallback(() => setTab("general"), []);
+  const onFocused = useCallback(() => setFocus(null), []);
+
+  if (account.status !== "signedIn") return <SignInPage />;
+  if (snapshot === null) return <LoadingScreen />;
+  if (tab !== null) {
+    return (
+      <SettingsPlace
+        tab={tab}
+        onTab={setTab}
+        onBack={() => setTab(null)}
+        backLabel={account.server ? "Mod Panel" : "Your Servers"}
+        snapshot={snapshot}
+        conflict={conflict}
+        handlers={handlers}
+      />
+    );
+  }
+  if (account.server !== null) {
+    return <ModPanelPlace key={account.server.id} server={account.server} focus={focus} onFocused={onFocused} onSettings={onSettings} />;
+  }
+  return <ServerListPage onSettings={onSettings} />;
+}

@@ -1,0 +1,27 @@
+// The dashboard of one server: the title bar with the switcher and account menu over the mod panel's place.
+import type { ServerInfo } from "../../api/records";
+import { AccountMenu } from "./AccountMenu";
+import { ComingView } from "./ComingView";
+import type { FocusPlayer } from "./MainRouter";
+import { ServerSwitcher } from "./ServerSwitcher";
+import { TitleBar } from "./TitleBar";
+
+export interface ModPanelPlaceProps {
+  server: ServerInfo;
+  focus: FocusPlayer | null;
+  onFocused: () => void;
+  onSettings: () => void;
+}
+
+export function ModPanelPlace({ server, onSettings }: ModPanelPlaceProps) {
+  return (
+    <div className="tolvo-screen">
+      <TitleBar className="tolvo-titlebar-ruled">
+        <ServerSwitcher server={server} />
+        <span className="tolvo-titlebar-fill" />
+        <AccountMenu onSettings={onSettings} />
+      </TitleBar>
+      <ComingView title="Mod Panel" />
+    </div>
+  );
+}
