@@ -1,7 +1,8 @@
 // What auto-shift does on a change of the game client, as a pure decision.
 import type { Shift } from "../../../api/records";
+import type { AutoShiftMode } from "../../../shared/nativeRecords";
 
-export type AutoShiftMode = "off" | "ask" | "automatic";
+export type { AutoShiftMode };
 export type ShiftAction = "start" | "break" | "resume" | "end";
 
 export interface ShiftPrompt {
