@@ -139,4 +139,18 @@ describe("the mod panel against the fake service", () => {
     await shiftCard.getByText("Off Duty").waitFor();
     await page.close();
   });
+
+  it("offers to start the shift once the snapshot reports the game client running", async () => {
+    const page = await openPanel();
+    await page.evaluate(() => {
+      const shell = (window as unknown as { __fakeShell: { state: { robloxRunning: boolean; settings: { behaviour: { autoShift: string } } } } }).__fakeShell;
+      shell.state.settings.behaviour.autoShift = "ask";
+      shell.state.robloxRunning = true;
+    });
+    await page.getByText("Roblox is open").waitFor({ timeout: 10_000 });
+    await page.getByRole("button", { name: "Start shift", exact: true }).click();
+    await page.getByText("You're on duty").first().waitFor();
+    expect(fake.service.requests({ method: "POST", path: `/v1/servers/${SERVER_ID}/shifts` })).toHaveLength(1);
+    await page.close();
+  });
 });

@@ -49,6 +49,7 @@ export function installFakeShell(options: FakeShellOptions): void {
     history: [] as { id: string }[],
     log: [] as { at: number; level: string; target: string; message: string }[],
     overlayState: null as unknown,
+    robloxRunning: false,
     update: null as string | null,
     failures: { ...options.failures } as Record<string, string>,
   };
@@ -74,7 +75,7 @@ export function installFakeShell(options: FakeShellOptions): void {
       displays: [{ id: 1, bounds: { x: 0, y: 0, width: 1920, height: 1080 }, scaleFactor: 1, isPrimary: true }],
       recognizerReady: true,
       screenAccess: true,
-      robloxRunning: false,
+      robloxRunning: state.robloxRunning,
       presence: { status: "off", detail: null },
       version: options.version,
     }),
