@@ -3,6 +3,7 @@ import { listen, isInShell } from "@shell";
 import { useCallback, useEffect, useState } from "react";
 import { useAccount } from "../account/AccountProvider";
 import { SignInPage } from "../account/SignInPage";
+import { useAutoShift } from "../modpanel/shifts/useAutoShift";
 import { useToast } from "../toasts/ToastProvider";
 import { ModPanelPlace } from "./ModPanelPlace";
 import { LoadingScreen } from "./LoadingScreen";
@@ -36,6 +37,7 @@ export function MainRouter() {
   const handlers = useSettingsHandlers({ setSnapshot, setConflict, refreshSnapshot, toast });
 
   useRosterWatch();
+  useAutoShift(snapshot?.robloxRunning ?? null, snapshot?.settings.behaviour.autoShift ?? "off");
 
   useEffect(() => {
     if (!isInShell()) return;

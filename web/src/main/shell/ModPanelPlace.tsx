@@ -1,7 +1,7 @@
 // The dashboard of one server: the title bar with the switcher and account menu over the mod panel's place.
 import type { ServerInfo } from "../../api/records";
 import { AccountMenu } from "./AccountMenu";
-import { ComingView } from "./ComingView";
+import { ModPanel } from "../modpanel/ModPanel";
 import type { FocusPlayer } from "./MainRouter";
 import { ServerSwitcher } from "./ServerSwitcher";
 import { TitleBar } from "./TitleBar";
@@ -13,7 +13,7 @@ export interface ModPanelPlaceProps {
   onSettings: () => void;
 }
 
-export function ModPanelPlace({ server, onSettings }: ModPanelPlaceProps) {
+export function ModPanelPlace({ server, focus, onFocused, onSettings }: ModPanelPlaceProps) {
   return (
     <div className="tolvo-screen">
       <TitleBar className="tolvo-titlebar-ruled">
@@ -21,7 +21,7 @@ export function ModPanelPlace({ server, onSettings }: ModPanelPlaceProps) {
         <span className="tolvo-titlebar-fill" />
         <AccountMenu onSettings={onSettings} />
       </TitleBar>
-      <ComingView title="Mod Panel" />
+      <ModPanel server={server} focus={focus} onFocused={onFocused} />
     </div>
   );
 }

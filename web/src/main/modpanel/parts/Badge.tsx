@@ -1,0 +1,12 @@
+import type { ReactNode } from "react";
+import "./parts.css";
+
+export type BadgeTone = "neutral" | "good" | "warn" | "bad";
+
+export function Badge({ tone = "neutral", children }: { tone?: BadgeTone; children: ReactNode }) {
+  return (
+    <span className="tolvo-badge" data-badge-tone={tone}>
+      {children}
+    </span>
+  );
+}

@@ -1,0 +1,29 @@
+import { motion } from "motion/react";
+import { useId } from "react";
+import { MotionPresets } from "../../../styles/motion";
+import type { SelectOption } from "../../../shared/controls";
+import "./parts.css";
+
+export interface SegmentedControlProps {
+  label: string;
+  options: readonly SelectOption[];
+  value: string;
+  onChange: (value: string) => void;
+}
+
+export function SegmentedControl({ label, options, value, onChange }: SegmentedControlProps) {
+  const pill = useId();
+  return (
+    <div role="group" aria-label={label} className="tolvo-segmented">
+      {options.map((option) => {
+        const chosen = option.value === value;
+        return (
+          <button key={option.value} type="button" aria-pressed={chosen} className="tolvo-segment" onClick={() => onChange(option.value)}>
+            {chosen && <motion.span layoutId={pill} className="tolvo-segment-pill" transition={MotionPresets.springs.snappy} />}
+            <span className="tolvo-segment-label">{option.label}</span>
+          </button>
+        );
+      })}
+    </div>
+  );
+}

@@ -1,0 +1,88 @@
+// The players in game, as a list or on the map.
+import { useMemo, useState } from "react";
+import { Avatar } from "../../../api/Avatar";
+import { teamCallsignLabel } from "../../../api/display";
+import type { ErlcPlayer, MapData } from "../../../api/records";
+import { Select } from "../../../shared/controls";
+import { playerPoint, teamColour } from "../map/geometry";
+import { GameMap, type MapMarker } from "../map/GameMap";
+import { Badge } from "../parts/Badge";
+import { EmptyState } from "../parts/EmptyState";
+import { LoadingBlock } from "../parts/LoadingBlock";
+import { PanelSection } from "../parts/PanelSection";
+import { SearchField } from "../parts/SearchField";
+import { FILTER_ALL, FILTER_MAP, filterOptions, filterPlayers, mapLabel, permissionBadge, playerListSubLine, playerListTitle } from "./playerList";
+import "./players.css";
+
+export interface PlayerListProps {
+  players: readonly ErlcPlayer[] | null;
+  headshots: Record<string, string>;
+  serverName: string | null;
+  queue: number;
+  error: string | null;
+  onOpen: (player: ErlcPlayer) => void;
+  map: MapData | null;
+}
+
+export const markerId = (player: Pick<ErlcPlayer, "id" | "username">): string => (player.id != null ? String(player.id) : player.username);
+
+function PlayerRow({ player, headshot, onOpen }: { player: ErlcPlayer; headshot: string | undefined; onOpen: (player: ErlcPlayer) => void }) {
+  const badge = permissionBadge(player);
+  return (
+    <li>
+      <button type="button" className="tolvo-player-row" onClick={() => onOpen(player)}>
+        <Avatar src={headshot} name={player.username} round />
+        <span className="tolvo-player-names">
+          <span className="tolvo-player-name">{player.username}</span>
+          <span className="tolvo-player-team">{teamCallsignLabel(player.team, player.callsign)}</span>
+        </span>
+        {badge && <Badge>{badge}</Badge>}
+      </button>
+    </li>
+  );
+}
+
+function PlayerMap({ players, map, onOpen }: { players: ErlcPlayer[]; map: MapData; onOpen: (player: ErlcPlayer) => void }) {
+  const located = players.filter((player) => player.location);
+  const markers: MapMarker[] = located.map((player) => ({
+    id: markerId(player),
+    label: `${player.username}, ${teamCallsignLabel(player.team, player.callsign)}`,
+    point: playerPoint(player.location!),
+    color: teamColour(player.team),
+  }));
+  const open = (id: string) => {
+    const player = located.find((candidate) => markerId(candidate) === id);
+    if (player) onOpen(player);
+  };
+  return <GameMap map={map} label={mapLabel(markers.length)} markers={markers} onMarker={open} className="tolvo-map-square" />;
+}
+
+export function PlayerList({ players, headshots, serverName, queue, error, onOpen, map }: PlayerListProps) {
+  const [search, setSearch] = useState("");
+  const [filter, setFilter] = useState(FILTER_ALL);
+  const options = useMemo(() => filterOptions(players, map !== null), [players, map]);
+  const shown = useMemo(() => (players ? filterPlayers(players, filter, search) : null), [players, filter, search]);
+  const body = () => {
+    if (!players || !shown) return error ? <EmptyState title="The game server is not answering" line={error} /> : <LoadingBlock height={96} />;
+    if (filter === FILTER_MAP && map) return <PlayerMap players={shown} map={map} onOpen={onOpen} />;
+    if (shown.length === 0) {
+      return players.length > 0 ? <EmptyState title="Nobody matches" /> : <EmptyState title="No players in game" line="Players show up here when they join." />;
+    }
+    return (
+      <ul className="tolvo-player-list">
+        {shown.map((player) => (
+          <PlayerRow key={`${player.id}:${player.username}`} player={player} headshot={headshots[String(player.id)]} onOpen={onOpen} />
+        ))}
+      </ul>
+    );
+  };
+  return (
+    <PanelSection title={playerListTitle(players?.length ?? 0)} sub={playerListSubLine(serverName, queue)} fill>
+      <div className="tolvo-player-controls">
+        <SearchField label="Search players" value={search} onChange={setSearch} />
+        <Select label="Filter players" options={options} value={filter} onChange={setFilter} />
+      </div>
+      {body()}
+    </PanelSection>
+  );
+}
