@@ -48,6 +48,8 @@ class AppHome {
 class AppProcess {
  public:
   AppProcess(const AppHome& home, std::vector<std::string> arguments = {});
+  // Another build of the program, for example the shipped one, which has no control channel.
+  AppProcess(const AppHome& home, const std::filesystem::path& program, std::vector<std::string> arguments = {});
   ~AppProcess();  // kills the program if it still runs
   AppProcess(const AppProcess&) = delete;
   AppProcess& operator=(const AppProcess&) = delete;
@@ -63,6 +65,8 @@ class AppProcess {
   std::optional<json::Value> recorded(const std::string& label, const std::string& event);
   // The exit status once the program has ended; none when it still runs after `timeout`.
   std::optional<int> wait_exit(std::chrono::milliseconds timeout);
+  // Whether the control channel's socket accepts a connection.
+  bool control_reachable() const;
 
  private:
   std::filesystem::path control_;
