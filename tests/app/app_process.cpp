@@ -67,9 +67,9 @@ std::vector<std::string> AppHome::environment() const {
 }
 
 AppProcess::AppProcess(const AppHome& home, std::vector<std::string> arguments)
-    : AppProcess(home, TOLVO_APP_BINARY, std::move(arguments)) {}
+    : AppProcess(home, std::move(arguments), TOLVO_APP_BINARY) {}
 
-AppProcess::AppProcess(const AppHome& home, const std::filesystem::path& program, std::vector<std::string> arguments)
+AppProcess::AppProcess(const AppHome& home, std::vector<std::string> arguments, const std::filesystem::path& program)
     : control_(home.root() / "runtime" / "app.tolvo.dunmo.control") {
   std::vector<std::string> argv_text{program.string()};
   argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());

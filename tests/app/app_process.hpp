@@ -49,7 +49,7 @@ class AppProcess {
  public:
   AppProcess(const AppHome& home, std::vector<std::string> arguments = {});
   // Another build of the program, for example the shipped one, which has no control channel.
-  AppProcess(const AppHome& home, const std::filesystem::path& program, std::vector<std::string> arguments = {});
+  AppProcess(const AppHome& home, std::vector<std::string> arguments, const std::filesystem::path& program);
   ~AppProcess();  // kills the program if it still runs
   AppProcess(const AppProcess&) = delete;
   AppProcess& operator=(const AppProcess&) = delete;

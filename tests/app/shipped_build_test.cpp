@@ -17,6 +17,8 @@ struct Build {
   const char* name;
   std::filesystem::path program;
   bool has_hooks;
+
+  friend void PrintTo(const Build& build, std::ostream* out) { *out << build.name; }
 };
 
 std::vector<Build> builds() {
@@ -74,7 +76,7 @@ TEST_P(ShippedBuildTest, OpensTheControlChannelOnlyInTheTestBuild) {
   home.add_environment("TOLVO_TEST_HTTP_PORT=1");
   home.add_environment("TOLVO_TEST_HTTP_CA=" + (home.root() / "no-such-ca.pem").string());
 
-  AppProcess app(home, build.program);
+  AppProcess app(home, {}, build.program);
   const auto instance_socket = home.root() / "runtime" / "app.tolvo.dunmo.instance";
   ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(instance_socket) && main_window_viewable(display.name()); },
                        std::chrono::seconds(60)))
@@ -83,10 +85,12 @@ TEST_P(ShippedBuildTest, OpensTheControlChannelOnlyInTheTestBuild) {
   const bool reachable = wait_for([&] { return app.control_reachable(); }, std::chrono::seconds(3));
   EXPECT_EQ(reachable, build.has_hooks) << build.name;
 
-  // No socket under another name either: the single-instance one is the program's only one.
+  // Nor under another name of the program's own: the single-instance socket is its only one. (WebKit keeps
+  // sockets of its own there too.)
   std::vector<std::string> sockets;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(home.root() / "runtime")) {
-    if (entry.is_socket()) sockets.push_back(entry.path().filename().string());
+    const std::string name = entry.path().filename().string();
+    if (entry.is_socket() && name.starts_with("app.tolvo.dunmo")) sockets.push_back(name);
   }
   std::sort(sockets.begin(), sockets.end());
   std::vector<std::string> expected{"app.tolvo.dunmo.instance"};
