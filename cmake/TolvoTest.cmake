@@ -30,7 +30,7 @@ function(tolvo_add_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   if(in_set)
     gtest_discover_tests(${T_NAME}
-      DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
+      DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "TOLVO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   endif()
 endfunction()
