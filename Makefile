@@ -1,13 +1,12 @@
 # The project's entry points. `make run` and `make test` are the whole set-up on a fresh Debian 12 machine.
 SHELL := /bin/bash
-JOBS ?= $(shell nproc)
 
 .PHONY: setup build build-web run dev test bench clean
 
 setup:
 	@scripts/setup.sh
 
-# Release build of the application and the desktop test programs, plus the pages.
+# The shipped program (build/release: no test hooks), plus the pages it embeds.
 build: build-web
 	@scripts/build.sh release
 
@@ -17,8 +16,9 @@ build-web:
 run: setup build
 	@scripts/run.sh
 
-# The pages from the development server, reloaded as they change.
-dev: setup build
+# The pages from the development server, reloaded as they change, in the development build (build/test).
+dev: setup build-web
+	@scripts/build.sh test
 	@scripts/dev.sh
 
 test: setup

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Configures and builds one of the project's CMake trees:
-#   release  the application and the tests that need a display (test hooks on)
-#   asan     the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
+#   release  the program users run: no test hooks, no tests (`make build`, `make run`)
+#   test     the program with its test hooks, and the tests that need a display or the real program
+#   asan     the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer, without a display
 #   bench    the benchmark programs, optimised
+# JOBS sets the build's width; by default every processor of the machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-kind=${1:?usage: build.sh release|asan|bench}
-jobs=${JOBS:-$(nproc)}
+kind=${1:?usage: build.sh release|test|asan|bench}
+source scripts/machine-jobs.sh
+jobs=${JOBS:-$(machine_jobs)}
 
 case "$kind" in
-  release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVO_TEST_BUILD=ON) ;;
-  asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DTOLVO_SANITIZE=ON -DTOLVO_DESKTOP=OFF) ;;
+  release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVO_TEST_BUILD=OFF -DTOLVO_TESTS=OFF) ;;
+  test)    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVO_TEST_BUILD=ON -DTOLVO_TEST_SET=desktop) ;;
+  asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DTOLVO_SANITIZE=ON -DTOLVO_DESKTOP=OFF -DTOLVO_TEST_SET=unit) ;;
   bench)   flags=(-DCMAKE_BUILD_TYPE=Release -DTOLVO_TESTS=OFF -DTOLVO_BENCH=ON) ;;
   *) echo "build.sh: unknown build '$kind'" >&2; exit 2 ;;
 esac

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Development: the pages from the front end's development server (live reload), the back end from the
-# development build. The server stops with the application.
+# development build (build/test, which has the --dev-server option). The server stops with the application.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,4 +12,4 @@ for _ in $(seq 1 100); do
   (exec 3<>"/dev/tcp/localhost/$port") 2>/dev/null && break
   sleep 0.2
 done
-scripts/run.sh --dev-server "$@"
+TOLVO_APP=build/test/src/tolvo-dunmo scripts/run.sh --dev-server "$@"

@@ -18,5 +18,5 @@ mkdir -p "$bundle_dir"
 
 TOLVO_SHELL_API_BUNDLE="$PWD/$bundle_dir/page-api.mjs" node --test \
   --test-reporter=spec --test-reporter-destination=stdout \
-  --test-reporter=junit --test-reporter-destination="$reports/shell-js.xml" \
+  --test-reporter=./scripts/node-test-junit.mjs --test-reporter-destination="$reports/shell-js.xml" \
   tests/shell/js/*.test.mjs

@@ -70,10 +70,14 @@ std::vector<std::string> AppHome::environment() const {
   return env;
 }
 
-AppProcess::AppProcess(const AppHome& home, std::vector<std::string> arguments) : ControlClient(home.control_socket()) {
+AppProcess::AppProcess(const AppHome& home, std::vector<std::string> arguments)
+    : AppProcess(home, std::move(arguments), TOLVO_APP_BINARY) {}
+
+AppProcess::AppProcess(const AppHome& home, std::vector<std::string> arguments, const std::filesystem::path& program)
+    : ControlClient(home.control_socket()) {
   static int launches = 0;
   error_output_ = home.root() / ("launch-" + std::to_string(++launches) + ".stderr");
-  std::vector<std::string> argv_text{TOLVO_APP_BINARY};
+  std::vector<std::string> argv_text{program.string()};
   argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
   const auto env_text = home.environment();
   std::vector<char*> argv, envp;
@@ -97,16 +101,33 @@ AppProcess::~AppProcess() {
   }
 }
 
-std::optional<json::Value> ControlClient::request(const json::Value& message) {
+namespace {
+
+int connect_unix(const std::filesystem::path& path) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return -1;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, control_.c_str(), sizeof address.sun_path - 1);
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     ::close(fd);
-    return std::nullopt;
+    return -1;
   }
+  return fd;
+}
+
+}  // namespace
+
+bool ControlClient::control_reachable() const {
+  const int fd = connect_unix(control_);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+std::optional<json::Value> ControlClient::request(const json::Value& message) {
+  const int fd = connect_unix(control_);
+  if (fd < 0) return std::nullopt;
   const std::string text = message.dump() + "\n";
   if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
     ::close(fd);

@@ -64,6 +64,8 @@ class ControlClient {
   // Starts keeping the payloads of `event` that window `label` receives; `recorded` gives them in order.
   bool record(const std::string& label, const std::string& event);
   std::optional<json::Value> recorded(const std::string& label, const std::string& event);
+  // Whether the control channel's socket accepts a connection.
+  bool control_reachable() const;
 
  private:
   std::filesystem::path control_;
@@ -72,6 +74,8 @@ class ControlClient {
 class AppProcess : public ControlClient {
  public:
   AppProcess(const AppHome& home, std::vector<std::string> arguments = {});
+  // Another build of the program, for example the shipped one, which has no control channel.
+  AppProcess(const AppHome& home, std::vector<std::string> arguments, const std::filesystem::path& program);
   ~AppProcess() override;  // kills the program if it still runs
   AppProcess(const AppProcess&) = delete;
   AppProcess& operator=(const AppProcess&) = delete;

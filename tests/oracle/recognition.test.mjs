@@ -16,7 +16,7 @@ const modelFiles = ["ppocr-detection.onnx", "ppocr-recognition.onnx", "ppocr-cha
 // A relative path is taken from the source tree's root.
 const dumpProgram = resolve(
   sourceRoot,
-  process.env.TOLVO_RECOGNITION_ORACLE_DUMP ?? "build/release/tests/ocr/recognition_oracle_dump",
+  process.env.TOLVO_RECOGNITION_ORACLE_DUMP ?? "build/test/tests/ocr/recognition_oracle_dump",
 );
 
 // Measured on these captures: at most 8e-5 apart, mostly below 1e-5 (the kernels sum in different orders);
@@ -49,7 +49,7 @@ function compareScores(ours, theirs) {
 }
 
 function runDump(outFolder) {
-  assert.ok(existsSync(dumpProgram), `${dumpProgram} not found: build the release tree (scripts/build.sh release) ` +
+  assert.ok(existsSync(dumpProgram), `${dumpProgram} not found: build the test tree (scripts/build.sh test) ` +
     "or name the program in TOLVO_RECOGNITION_ORACLE_DUMP");
   const run = spawnSync(dumpProgram, [modelsFolder, outFolder], { encoding: "utf8" });
   if (run.error) assert.fail(`${dumpProgram} could not run: ${run.error.message}`);
