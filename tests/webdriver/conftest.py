@@ -10,7 +10,7 @@ from tolvo_webdriver import App, World
 
 @pytest.fixture(scope="session")
 def world():
-    build = os.environ.get("TOLVO_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build", "release"))
+    build = os.environ.get("TOLVO_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build", "test"))
     host = os.path.join(build, "tests", "webdriver", "webdriver_world_host")
     if not os.access(host, os.X_OK):
         pytest.skip(f"the world host is not built: {host}")
