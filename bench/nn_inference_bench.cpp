@@ -1,5 +1,11 @@
 // Inference speed of our executor on the text networks, beside OpenCV's DNN module on the same
 // detection model in the same process. Prints medians; run it under `taskset -c 0,1` for two cores.
+// Without ONEDNN_MAX_CPU_ISA in the environment it runs at this processor's instruction set, then again in
+// child processes capped at AVX2 and at SSE4.1 (OpenCV's dispatch capped alike), as users' machines run.
+//   nn_inference_bench [runs]
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "build_config.hpp"
@@ -42,10 +49,42 @@ std::string read_file(const std::filesystem::path& path) {
 const std::array<float, 3> det_mean{0.485f, 0.456f, 0.406f}, det_std{0.229f, 0.224f, 0.225f};
 const std::array<float, 3> rec_mean{0.5f, 0.5f, 0.5f}, rec_std{0.5f, 0.5f, 0.5f};
 
+struct IsaCap {
+  const char* onednn;
+  const char* opencv_disabled;
+};
+constexpr const char* opencv_avx512 =
+    "AVX512F,AVX512-COMMON,AVX512-SKX,AVX512-CLX,AVX512-CNL,AVX512-ICL,AVX512BW,AVX512CD,AVX512DQ,AVX512VL,AVX512VNNI";
+const IsaCap lower_caps[] = {{"AVX2", opencv_avx512}, {"SSE41", "AVX,AVX2,FMA3,FP16,AVX512F,AVX512-COMMON,AVX512-SKX,"
+                                                                "AVX512-CLX,AVX512-CNL,AVX512-ICL,AVX512BW,AVX512CD,"
+                                                                "AVX512DQ,AVX512VL,AVX512VNNI"}};
+
+extern "C" char** environ;
+
+void run_capped(char** argv, const IsaCap& cap) {
+  setenv("ONEDNN_MAX_CPU_ISA", cap.onednn, 1);
+  setenv("OPENCV_CPU_DISABLE", cap.opencv_disabled, 1);
+  std::fflush(stdout);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  } else {
+    std::fprintf(stderr, "could not start the run capped at %s\n", cap.onednn);
+  }
+  unsetenv("ONEDNN_MAX_CPU_ISA");
+  unsetenv("OPENCV_CPU_DISABLE");
+}
+
+const char* yes_no(bool b) { return b ? "yes" : "no"; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+  const bool capped = std::getenv("ONEDNN_MAX_CPU_ISA") != nullptr;
+  std::printf("== oneDNN kernels at %s; OpenCV with AVX2 %s, AVX-512 %s\n", tolvo::nn::kernel_isa_name().c_str(),
+              yes_no(cv::checkHardwareSupport(CV_CPU_AVX2)), yes_no(cv::checkHardwareSupport(CV_CPU_AVX512_SKX)));
   const auto models = std::filesystem::path(std::string(tolvo::build::source_dir)) / "models";
   const auto det_path = models / "ppocr-detection.onnx", rec_path = models / "ppocr-recognition.onnx";
   if (!std::filesystem::exists(det_path) || !std::filesystem::exists(rec_path)) {
@@ -99,5 +138,7 @@ int main(int argc, char** argv) {
               ours / theirs);
   std::printf("300x100 capture read, detection + 3 words (median of %d): %.2f ms\n", runs, capture_read);
   std::printf("recognition at a width not seen before (plan build included): %.2f ms\n", first_width);
+  if (!capped)
+    for (const IsaCap& cap : lower_caps) run_capped(argv, cap);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "build_config.hpp"
 #include "src/ocr/paddle/detection.hpp"
 #include "src/ocr/paddle/engine.hpp"
+#include "src/ocr/paddle/reader.hpp"
 #include "src/ocr/paddle/recognition.hpp"
 #include "src/ocr/username.hpp"
 #include "tests/ocr/name_tags.hpp"
@@ -58,6 +59,7 @@ BENCHMARK(BM_DetectBoxes)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ReadBoxes(benchmark::State& state) {
   const image::RgbImage capture = three_names();
   const auto boxes = paddle::detect_text_boxes(engine(), capture);
+  if (!boxes) return state.SkipWithError(fmt_app_error(boxes.error()).c_str());
   for (auto _ : state) benchmark::DoNotOptimize(paddle::read_text_boxes(engine(), capture, *boxes));
   state.counters["boxes"] = static_cast<double>(boxes->size());
 }
@@ -68,8 +70,7 @@ void BM_ReadThreeNames(benchmark::State& state) {
   const image::RgbImage capture = three_names();
   std::size_t readings = 0;
   for (auto _ : state) {
-    auto boxes = paddle::detect_text_boxes(engine(), capture);
-    auto read = paddle::read_text_boxes(engine(), capture, *boxes);
+    auto read = paddle::read_text(engine(), capture);
     readings = read->size();
     benchmark::DoNotOptimize(ocr::collect_candidates(*read, 150, 50, capture.width, capture.height));
   }
@@ -93,8 +94,7 @@ void BM_ReadChangingNames(benchmark::State& state) {
   std::size_t next = 0;
   for (auto _ : state) {
     const image::RgbImage& capture = captures[next++ % captures.size()];
-    auto boxes = paddle::detect_text_boxes(engine(), capture);
-    auto read = paddle::read_text_boxes(engine(), capture, *boxes);
+    auto read = paddle::read_text(engine(), capture);
     benchmark::DoNotOptimize(ocr::collect_candidates(*read, 150, 50, capture.width, capture.height));
   }
 }

@@ -19,6 +19,7 @@
 #include "src/ocr/paddle/detection.hpp"
 #include "src/ocr/paddle/engine.hpp"
 #include "src/ocr/paddle/recognition.hpp"
+#include "src/ocr/paddle/split_boxes.hpp"
 #include "src/ocr/username.hpp"
 #include "src/overlay/capture_result.hpp"
 
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
     if (!found) return fail(fmt_app_error(found.error()));
     detection_ms.push_back(ms_since(start));
     const auto read_start = Clock::now();
-    auto read = ocr::paddle::read_text_boxes(**engine, *capture, *found);
+    auto read = ocr::paddle::read_text_boxes(**engine, *capture, ocr::paddle::join_split_boxes(*found));
     if (!read) return fail(fmt_app_error(read.error()));
     recognition_ms.push_back(ms_since(read_start));
     candidates = ocr::collect_candidates(*read, pointer_x, pointer_y, capture->width, capture->height);

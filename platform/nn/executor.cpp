@@ -45,6 +45,21 @@ Result<std::vector<Tensor>, std::string> Executor::run(const std::vector<Tensor>
   }
 }
 
+Result<std::vector<KernelChoice>, std::string> Executor::kernels_for(const std::vector<Shape>& shapes) {
+  for (const Shape& shape : shapes)
+    if (auto count = checked_elements(shape); !count) return Err{count.error()};
+  std::lock_guard lock(mutex_);
+  try {
+    auto plan = plan_for(shapes);
+    if (!plan) return Err{plan.error()};
+    return (*plan)->kernels();
+  } catch (const dnnl::error& e) {
+    return Err{std::string("inference kernel failed: ") + e.what()};
+  } catch (const std::bad_alloc&) {
+    return Err{std::string("out of memory while compiling the model")};
+  }
+}
+
 std::size_t Executor::cached_plans() {
   std::lock_guard lock(mutex_);
   return cache_.size();

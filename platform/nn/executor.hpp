@@ -9,6 +9,7 @@
 
 #include "platform/base/result.hpp"
 #include "platform/nn/graph.hpp"
+#include "platform/nn/model.hpp"
 #include "platform/nn/plan.hpp"
 #include "platform/nn/plan_cache.hpp"
 #include "platform/nn/tensor.hpp"
@@ -19,6 +20,7 @@ class Executor {
  public:
   Executor(Graph graph, KernelMode mode);
   Result<std::vector<Tensor>, std::string> run(const std::vector<Tensor>& inputs);
+  Result<std::vector<KernelChoice>, std::string> kernels_for(const std::vector<Shape>& shapes);
   std::size_t cached_plans();
   const Graph& graph() const { return graph_; }
 

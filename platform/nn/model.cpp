@@ -42,6 +42,10 @@ Result<Model, std::string> Model::load_bytes(std::span<const std::byte> bytes, L
   }
 }
 
+Result<std::vector<KernelChoice>, std::string> Model::kernels_for(const std::vector<std::vector<int64_t>>& input_shapes) const {
+  return executor_->kernels_for(input_shapes);
+}
+
 Result<std::vector<Tensor>, std::string> Model::run(const std::vector<Tensor>& inputs) const {
   return executor_->run(inputs);
 }

@@ -26,6 +26,17 @@ namespace detail {
 class Executor;
 }
 
+// One oneDNN kernel of a compiled network: what it computes ("convolution", "reorder", ...) and the
+// implementation oneDNN chose for this processor (e.g. "jit_1x1:avx2", or "ref:any" for its plain loops).
+struct KernelChoice {
+  std::string kind;
+  std::string implementation;
+};
+
+// The instruction set oneDNN's kernels run at in this process (e.g. "avx2"); oneDNN fixes it at start-up,
+// lowered by the environment variable ONEDNN_MAX_CPU_ISA.
+std::string kernel_isa_name();
+
 struct LoadOptions {
   // Plain loops on the graph as written, without fused or oneDNN kernels: slow, for checking results.
   bool reference_kernels = false;
@@ -41,6 +52,10 @@ class Model {
 
   // One tensor per model input, in input order; returns one tensor per model output.
   Result<std::vector<Tensor>, std::string> run(const std::vector<Tensor>& inputs) const;
+
+  // The oneDNN kernels a run with inputs of these shapes uses, in run order. Compiles the network for
+  // the shapes (and keeps it, as a run would) without running it.
+  Result<std::vector<KernelChoice>, std::string> kernels_for(const std::vector<std::vector<int64_t>>& input_shapes) const;
 
  private:
   Model() = default;

@@ -17,6 +17,7 @@
 
 #include "platform/base/result.hpp"
 #include "platform/nn/graph.hpp"
+#include "platform/nn/model.hpp"
 #include "platform/nn/tensor.hpp"
 
 namespace tolvo::nn::detail {
@@ -57,6 +58,7 @@ class Plan {
   Plan& operator=(const Plan&) = delete;
   Result<std::vector<Tensor>, std::string> run(const std::vector<Tensor>& inputs);
   std::size_t buffer_bytes() const { return buffer_bytes_; }
+  std::vector<KernelChoice> kernels() const;
 
  private:
   void assign_buffers();

@@ -1,16 +1,14 @@
 #include "src/capture/name_reader.hpp"
 
 #include "src/diagnostics/log.hpp"
-#include "src/ocr/paddle/detection.hpp"
+#include "src/ocr/paddle/reader.hpp"
 
 namespace tolvo::capture {
 
 Result<std::vector<ocr::paddle::Reading>, AppError> EngineNameReader::read(const image::RgbImage& image) {
   auto engine = ocr::paddle::load_ocr_engine(slot_, resource_dir_);
   if (!engine) return Err(std::move(engine).error());
-  auto boxes = ocr::paddle::detect_text_boxes(**engine, image);
-  if (!boxes) return Err(std::move(boxes).error());
-  return ocr::paddle::read_text_boxes(**engine, image, *boxes);
+  return ocr::paddle::read_text(**engine, image);
 }
 
 void warm_up_name_reader(ocr::paddle::OcrEngineSlot& slot, const ocr::paddle::ResourceDirResolver& resource_dir) {

@@ -10,6 +10,7 @@
 
 #include "build_config.hpp"
 #include "platform/keychain/libsecret_store.hpp"
+#include "platform/nn/thread_team.hpp"
 #include "platform/notify/libnotify_display.hpp"
 #include "platform/notify/notification_worker.hpp"
 #include "platform/opener/opener.hpp"
@@ -28,6 +29,7 @@
 #include "src/lib/overlay_bindings.hpp"
 #include "src/pipeline/capture_trigger.hpp"
 #include "src/lib/panic.hpp"
+#include "src/lib/reader_threads.hpp"
 #include "src/lib/setup_states.hpp"
 #include "src/lib/shell_bindings.hpp"
 #include "src/lib/shortcut_bindings.hpp"
@@ -258,8 +260,11 @@ std::variant<std::unique_ptr<shell::InstanceListener>, shell::Forwarded> claim_i
 }  // namespace
 
 void run(int argc, const char* const* argv) {
+  // First: it may start the program again.
+  const auto thread_team = nn::adopt_thread_team(reader_thread_team(nn::available_processors()), argv);
   install_panic_hook();
   diagnostics::install_logger();
+  if (!thread_team) diagnostics::warn(lib_target, thread_team.error());
 
   const auto deep_link = shell::deep_link_argument(argc, argv, deep_link_scheme);
   auto claimed = claim_instance(deep_link);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace tolvo::ocr::testing {
 namespace {
@@ -46,7 +47,45 @@ void paint_busy(cairo_t* cr, std::uint32_t width, std::uint32_t height, std::mt1
   }
 }
 
+// Two or three tags, one per row, each fitting the capture.
+std::vector<NameTag> make_tags(std::mt19937& rng, int pixel_size, const std::string& font) {
+  const int count = pixel_size <= 22 ? 3 : 2;
+  const int row_height = 100 / count;
+  std::vector<NameTag> tags;
+  for (int row = 0; row < count; ++row) {
+    NameTag tag{random_username(rng), font, pixel_size, 0, 0};
+    auto [w, h] = measure_tag(tag);
+    while (w > 290) {
+      tag.text = random_username(rng);
+      std::tie(w, h) = measure_tag(tag);
+    }
+    tag.x = std::uniform_int_distribution<int>(4, 296 - w)(rng);
+    tag.y = row * row_height + std::max(0, (row_height - h) / 2);
+    tags.push_back(tag);
+  }
+  return tags;
+}
+
 }  // namespace
+
+std::vector<RenderedCapture> rendered_name_set() {
+  static const std::vector<std::string> fonts{"DejaVu Sans Bold", "Liberation Sans Bold", "Nimbus Sans Bold",
+                                              "DejaVu Sans Condensed Bold"};
+  constexpr int captures = 156;  // 12 per text size, three fonts of four each
+  std::mt19937 rng(20261216);
+  std::vector<RenderedCapture> set;
+  for (int index = 0; index < captures; ++index) {
+    const int pixel_size = 16 + index % 13;  // 16 … 28
+    const std::string& font = fonts[static_cast<std::size_t>(index / 13) % fonts.size()];
+    const Background background = index % 2 == 0 ? Background::busy : Background::plain;
+    RenderedCapture capture;
+    capture.tags = make_tags(rng, pixel_size, font);
+    capture.image = render_capture(300, 100, capture.tags, background, static_cast<std::uint32_t>(index), &capture.ink);
+    capture.target = static_cast<std::size_t>(index) % capture.tags.size();
+    set.push_back(std::move(capture));
+  }
+  return set;
+}
 
 std::pair<int, int> measure_tag(const NameTag& tag) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);

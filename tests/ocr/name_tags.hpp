@@ -34,6 +34,19 @@ std::pair<int, int> measure_tag(const NameTag& tag);
 image::RgbImage render_capture(std::uint32_t width, std::uint32_t height, const std::vector<NameTag>& tags,
                                Background background, std::uint32_t seed, std::vector<InkBox>* ink = nullptr);
 
+// One capture of the rendered-names set: the tags drawn (one per row), where their ink ended up, and the tag
+// the pointer is on.
+struct RenderedCapture {
+  image::RgbImage image;
+  std::vector<NameTag> tags;
+  std::vector<InkBox> ink;
+  std::size_t target = 0;
+};
+
+// The set the name reader is measured on, the same every time: 156 captures of 300 by 100 pixels with two or
+// three names each (396 in all), 16 to 28 pixels high, in four fonts, on busy and plain backgrounds.
+std::vector<RenderedCapture> rendered_name_set();
+
 // A valid username made like real ones: whole words, mostly capitalised, at most one "_" between them,
 // often digits at the end.
 std::string random_username(std::mt19937& rng);

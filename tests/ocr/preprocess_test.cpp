@@ -44,8 +44,10 @@ TEST(RecognitionInput, WidthKeepsTheAspectRatioWithinLimits) {
   EXPECT_EQ(recognition_input_width({33, 32}, params), 50u);  // 49.5 rounds away from zero
 }
 
-TEST(RecognitionInput, TensorWidthIsTheNextFixedWidthThatHoldsTheCrop) {
-  const RecognitionParams params;
+TEST(RecognitionInput, TensorWidthIsTheCropsOwnUnlessPaddedToAFixedWidth) {
+  RecognitionParams params;
+  for (const std::uint32_t w : {16u, 65u, 132u, 960u}) EXPECT_EQ(recognition_tensor_width(w, params), w);
+  params.pad_to_fixed_widths = true;
   struct Case {
     std::uint32_t input, tensor;
   };

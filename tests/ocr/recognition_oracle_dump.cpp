@@ -20,6 +20,7 @@
 #include "src/ocr/paddle/detection.hpp"
 #include "src/ocr/paddle/engine.hpp"
 #include "src/ocr/paddle/recognition.hpp"
+#include "src/ocr/paddle/split_boxes.hpp"
 #include "tests/ocr/name_tags.hpp"
 
 namespace tolvo::ocr {
@@ -160,7 +161,8 @@ Result<void, std::string> dump(const fs::path& models_folder, const fs::path& ou
                                                             styles[i].background, static_cast<std::uint32_t>(i + 1));
     auto boxes = paddle::detect_text_boxes(engine, capture);
     if (!boxes) return Err(fmt_app_error(boxes.error()));
-    for (const paddle::TextBox& box : *boxes) {
+    // The boxes the reader reads: pieces of one text joined.
+    for (const paddle::TextBox& box : paddle::join_split_boxes(std::move(*boxes))) {
       auto record = recognise_box(engine, capture, box, i);
       if (!record) return Err(std::move(record).error());
       if (!*record) continue;

@@ -106,6 +106,26 @@ dnnl::algorithm binary_algorithm(BinaryKind kind) {
   }
 }
 
+// The layout for a runtime operand that is broadcast: its own, or one that gets a kernel better than oneDNN's
+// reference loop (below AVX2 that loop takes a broadcast operand whose layout differs from the full-size one,
+// at 25-45 ms a step in detection); the operand is small, so reordering it costs little.
+dnnl::memory::desc broadcast_layout(PlanBuilder& b, BinaryKind kind, const dnnl::memory::desc& src0,
+                                    const dnnl::memory::desc& own, const Shape& padded) {
+  using tag = dnnl::memory::format_tag;
+  std::vector<dnnl::memory::desc> candidates{own, plain_desc(padded)};
+  if (padded.size() == 4)
+    for (tag t : {tag::aBcd8b, tag::aBcd16b, tag::acdb})
+      candidates.emplace_back(to_dims(padded), dnnl::memory::data_type::f32, t);
+  for (const dnnl::memory::desc& candidate : candidates) {
+    try {
+      dnnl::binary::primitive_desc pd(dnnl::binary::desc(binary_algorithm(kind), src0, candidate, src0), b.engine());
+      if (!std::string(pd.impl_info_str()).starts_with("ref")) return candidate;
+    } catch (const dnnl::error&) {
+    }
+  }
+  return own;
+}
+
 bool plan_fast(PlanBuilder& b, BinaryKind kind, int lhs, int rhs, int out, const Shape& shape) {
   // One operand a known scalar: a single eltwise step that keeps the other operand's layout.
   for (bool scalar_first : {false, true}) {
@@ -141,8 +161,8 @@ bool plan_fast(PlanBuilder& b, BinaryKind kind, int lhs, int rhs, int out, const
     src1_desc = plain_desc(padded);
     src1 = b.pin_weights(rhs, 0, [k] { return k->floats; }, padded, src1_desc);
   } else if (b.shape(rhs).size() == shape.size()) {
-    src1 = rhs;
-    src1_desc = b.value(rhs).desc;
+    src1 = b.in_layout(rhs, broadcast_layout(b, kind, src0, b.value(rhs).desc, padded));
+    src1_desc = b.value(src1).desc;
   } else {
     return false;
   }

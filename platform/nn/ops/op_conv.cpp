@@ -40,11 +40,14 @@ void plan_pixel_block_deconv(PlanBuilder& b, const Node& node, const ConvGeometr
   const int64_t kh = g.kernel[0], kw = g.kernel[1], blocks = kh * kw, wide = g.out_channels * blocks;
   const dims src_dims{g.batch, g.in_channels, g.in[0], g.in[1]};
   const dims mid_dims{g.batch, wide, g.in[0], g.in[1]};
-  const dnnl::memory::desc src_any(src_dims, f32, tag::any), mid_nhwc(mid_dims, f32, tag::acdb);
+  // The rearranging loop reads channels-last data, so the convolution writes it; below AVX-512 oneDNN has
+  // optimised 1x1 kernels for channels-last output only when the source is channels-last too (with the
+  // source left to it, it falls back to its plain loops), and reordering the source costs far less.
+  const dnnl::memory::desc src_nhwc(src_dims, f32, tag::acdb), mid_nhwc(mid_dims, f32, tag::acdb);
   const dnnl::memory::desc w_any({wide, g.in_channels, 1, 1}, f32, tag::any), bias_md({wide}, f32, tag::a);
   dnnl::primitive_attr attr;
   attr.set_post_ops(dnnl_post_ops(node.post_ops));
-  dnnl::convolution_forward::desc d(dnnl::prop_kind::forward_inference, dnnl::algorithm::convolution_direct, src_any, w_any,
+  dnnl::convolution_forward::desc d(dnnl::prop_kind::forward_inference, dnnl::algorithm::convolution_direct, src_nhwc, w_any,
                                     bias_md, mid_nhwc, dims{1, 1}, dims{0, 0}, dims{0, 0});
   dnnl::convolution_forward::primitive_desc pd(d, attr, b.engine());
   const HostTensor& weights = *b.known(weights_id);

@@ -40,7 +40,7 @@ Result<nn::Model, AppError> load_model(const fs::path& path) {
 
 // The number of classes the recognition network scores, asked with one small blank input.
 Result<std::size_t, std::string> recognition_class_count(const nn::Model& model, const RecognitionParams& params) {
-  // At a width reading uses anyway, so the network compiled here serves the first names too.
+  // The narrowest input: the quickest to compile and run.
   const std::uint32_t width = recognition_tensor_width(params.min_width, params);
   const std::size_t values = static_cast<std::size_t>(3) * params.height * width;
   const nn::Tensor probe{{1, 3, params.height, width}, std::vector<float>(values, 0.0f)};

@@ -31,6 +31,9 @@ struct RecognitionParams {
   // Smallest mean score of a kept text.
   float min_score = 0.5f;
   bool swap_red_blue = false;
+  // Pad each input on the right to the next of the fixed widths below instead of feeding it at its own
+  // width: fewer compiled networks, but it reads a little worse (bench/reading_variants), so it is off.
+  bool pad_to_fixed_widths = false;
 };
 
 // The widths recognition tensors are padded to, ascending; the last is the largest input width.

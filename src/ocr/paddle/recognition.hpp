@@ -35,7 +35,7 @@ std::optional<CropRect> crop_rect_for_box(const TextBox& box, std::uint32_t capt
                                           std::uint32_t padding);
 
 // The recognition network's input for one box: its padded crop resized to the network's height, in a
-// tensor of one of the fixed widths; nothing when the box leaves no area in the capture.
+// tensor of the width recognition_tensor_width gives; nothing when the box leaves no area in the capture.
 std::optional<nn::Tensor> recognition_input_tensor(const RecognitionParams& params, const image::RgbImage& capture,
                                                    const TextBox& box);
 

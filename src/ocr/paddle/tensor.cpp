@@ -30,6 +30,7 @@ std::uint32_t recognition_input_width(ImageSize crop, const RecognitionParams& p
 }
 
 std::uint32_t recognition_tensor_width(std::uint32_t input_width, const RecognitionParams& params) {
+  if (!params.pad_to_fixed_widths) return input_width;
   for (const std::uint32_t width : recognition_tensor_widths)
     if (width >= input_width && width <= params.max_width) return width;
   return std::max(input_width, params.max_width);

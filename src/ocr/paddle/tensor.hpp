@@ -34,9 +34,8 @@ ImageSize padded_size(ImageSize image, std::uint32_t stride);
 // The width a crop is resized to at the network's height, keeping its aspect ratio within the limits.
 std::uint32_t recognition_input_width(ImageSize crop, const RecognitionParams& params);
 
-// The recognition tensor's width for a resized crop: the next of a few fixed widths, the crop at its left
-// and zeros after it. The network's compiled form depends on its input width, and building one costs far
-// more than reading a name, so a handful of widths serve every crop. Never below the crop's own width.
+// The recognition tensor's width for a resized crop: its own width, or with `pad_to_fixed_widths` the next
+// of a few fixed widths (the crop at its left, zeros after it). Never below the crop's own width.
 std::uint32_t recognition_tensor_width(std::uint32_t input_width, const RecognitionParams& params);
 
 // Shape [1, 3, tensor height, tensor width]; the image fills the top-left corner and the rest stays 0.0
