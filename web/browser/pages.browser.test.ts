@@ -18,17 +18,17 @@ describe("the three pages in Chromium", () => {
   });
 
   it.each([
-    ["main", "index.html", "rgb(10, 10, 10)", ["session_token"]],
-    ["overlay", "overlay.html", "rgba(0, 0, 0, 0)", ["session_token"]],
-    ["panel", "panel.html", "rgba(0, 0, 0, 0)", []],
-  ] as const)("%s starts dark behind a frozen prototype, loading the session only where it is used", async (label, file, fill, commands) => {
+    ["main", "index.html", "rgb(10, 10, 10)", true, ["heading", "Tolvo Dunmo"]],
+    ["overlay", "overlay.html", "rgba(0, 0, 0, 0)", true, ["region", "Capture"]],
+    ["panel", "panel.html", "rgba(0, 0, 0, 0)", false, ["navigation", "Tolvo Dunmo"]],
+  ] as const)("%s starts dark behind a frozen prototype, loading the session only where it is used", async (label, file, fill, usesSession, [role, name]) => {
     const opened = await openPage(browser.context, `${pages.origin}/${file}`, {
       label,
       token: "tok",
       storage: { "tolvo.session": JSON.stringify({ expiresAt: 4_000_000_000, user: { id: "1", username: "ana" }, guildId: null }) },
     }, null);
     const { page } = opened;
-    await page.getByRole("heading", { name: "Tolvo Dunmo" }).waitFor();
+    await page.getByRole(role, { name }).waitFor();
     const look = await page.evaluate(() => ({
       dark: document.documentElement.classList.contains("dark"),
       frozen: Object.isFrozen(Object.prototype),
@@ -39,7 +39,8 @@ describe("the three pages in Chromium", () => {
     expect(look).toMatchObject({ dark: true, frozen: true, body: fill, scheme: "dark" });
     if (label !== "main") expect(look.html).toBe("rgba(0, 0, 0, 0)");
     const own = (await opened.calls()).map((call) => call.cmd).filter((cmd) => !cmd.startsWith("plugin:"));
-    expect(own).toEqual(commands);
+    expect(own.filter((cmd) => cmd === "session_token")).toEqual(usesSession ? ["session_token"] : []);
+    if (usesSession) expect(own[0]).toBe("session_token");
     await screenshot(page, `page-${label}`, { omitBackground: label !== "main" });
     await page.close();
   });

@@ -12,6 +12,10 @@ export interface FakeShellOptions {
   /** Commands that fail with the given text. */
   failures: Record<string, string>;
   version: string;
+  /** What `overlay_state` answers, as if a capture ran before the page loaded. */
+  overlayState?: unknown;
+  /** Commands whose reply is held back this many milliseconds. */
+  delays?: Record<string, number>;
 }
 
 export interface RecordedCall {
@@ -48,7 +52,9 @@ export function installFakeShell(options: FakeShellOptions): void {
     keybinds: JSON.parse(JSON.stringify(defaultKeybinds)) as typeof defaultKeybinds,
     history: [] as { id: string }[],
     log: [] as { at: number; level: string; target: string; message: string }[],
-    overlayState: null as unknown,
+    overlayState: (options.overlayState ?? null) as unknown,
+    clipboard: null as string | null,
+    opened: [] as string[],
     update: null as string | null,
     failures: { ...options.failures } as Record<string, string>,
   };
@@ -182,6 +188,13 @@ export function installFakeShell(options: FakeShellOptions): void {
       case "plugin:event|emit_to":
         if (args.target === options.label) emit(String(args.event), args.payload);
         return null;
+      case "plugin:clipboard-manager|write_text":
+        state.clipboard = String(args.text);
+        return null;
+      case "plugin:opener|open_url":
+        if (!String(args.url).startsWith("https://")) throw "only https addresses open";
+        state.opened.push(String(args.url));
+        return null;
       case "plugin:window|is_focused":
         return document.hasFocus();
       case "plugin:deep-link|get_current":
@@ -214,7 +227,7 @@ export function installFakeShell(options: FakeShellOptions): void {
           } catch (error) {
             reject(error);
           }
-        }, 0);
+        }, options.delays?.[cmd] ?? 0);
       });
     },
     register(handler: (value: unknown) => void): number {
