@@ -28,6 +28,8 @@ struct WindowOptions {
   bool resizable = true;
   bool maximized = false;
   bool transparent = false;     // RGBA visual, the page's background shows the desktop
+  // Without a compositing manager, show only the page's elements marked data-window-shape.
+  bool shape_without_compositor = false;
   bool always_on_top = false;
   bool skip_taskbar = false;
   bool skip_pager = false;

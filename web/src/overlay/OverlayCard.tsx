@@ -130,6 +130,7 @@ export function OverlayCard() {
         <motion.section
           key={generation}
           className="tolvo-widget ov-card"
+          data-window-shape
           aria-label="Capture"
           variants={cardVariants}
           initial="hidden"

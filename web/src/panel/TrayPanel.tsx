@@ -29,7 +29,7 @@ export function TrayPanel() {
 
   return (
     <div className="tolvo-menu-stage">
-      <motion.nav className="tolvo-menu" aria-label="Tolvo Dunmo" style={{ height }} variants={variants} initial="hidden" animate="visible">
+      <motion.nav className="tolvo-menu" data-window-shape aria-label="Tolvo Dunmo" style={{ height }} variants={variants} initial="hidden" animate="visible">
         <div ref={content} className="panel-menu-content">
           <TrayMenuItem icon={<AppWindow size={14} />} label="Open Tolvo Dunmo" onSelect={openMain} />
           <TrayMenuItem icon={<Power size={14} />} label="Quit" onSelect={() => void NativeCommands.quitApp()} />

@@ -13,7 +13,7 @@ export interface SidePanelFrameProps {
 
 export function SidePanelFrame({ icon, title, badge, hintKey, onBack, children }: SidePanelFrameProps) {
   return (
-    <section className="tolvo-widget ov-side-panel" aria-label={title}>
+    <section className="tolvo-widget ov-side-panel" aria-label={title} data-window-shape>
       <header className="ov-side-header tolvo-divider">
         <span className="ov-side-icon">{icon}</span>
         <h2 className="ov-side-title">{title}</h2>
