@@ -91,25 +91,35 @@ std::filesystem::path website_data_dir(const paths::AppPaths& paths) {
          website_data_folder;
 }
 
-// Development and test builds only: "--dev-server" takes the pages from the front end's development server.
-bool wants_dev_server(int argc, const char* const* argv) {
+// Development and test builds only: "--dev-server" takes the pages from the front end's development server;
+// "--automation" lets a WebDriver server (WebKitWebDriver, which starts the program) drive the windows.
+struct TestOptions {
+  bool dev_server = false;
+  bool automation = false;
+};
+
+TestOptions test_options(int argc, const char* const* argv) {
+  TestOptions options;
 #if TOLVO_TEST_CONTROL
   for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--dev-server") return true;
+    const std::string_view argument(argv[i]);
+    if (argument == "--dev-server") options.dev_server = true;
+    if (argument == "--automation") options.automation = true;
   }
 #else
   (void)argc;
   (void)argv;
 #endif
-  return false;
+  return options;
 }
 
-shell::ShellConfig shell_config(Desktop& desktop, bool from_dev_server) {
+shell::ShellConfig shell_config(Desktop& desktop, const TestOptions& options) {
   shell::ShellConfig config;
-  if (from_dev_server) {
+  if (options.dev_server) {
     config.dev_server_port = build::dev_server_port;
     config.developer_tools = true;
   }
+  if (options.automation) config.automation_browser_name = std::string(build::product_name);
   config.user_agent = shell::linux_user_agent(build::product_name, build::version);
   config.website_data_dir = website_data_dir(desktop.paths);
   config.assets = shell::AssetSource::embedded({shell::packs::web_pages()});
@@ -256,7 +266,7 @@ void run(int argc, const char* const* argv) {
   auto* desktop = new Desktop();
   desktop->instance = std::move(std::get<0>(claimed));
 
-  auto app = shell::Application::create(shell_config(*desktop, wants_dev_server(argc, argv)));
+  auto app = shell::Application::create(shell_config(*desktop, test_options(argc, argv)));
   if (!app) fatal("failed to start Tolvo Dunmo: " + app.error());
   desktop->app = std::move(*app);
   if (deep_link) desktop->app->set_current_deep_links({*deep_link});

@@ -44,6 +44,7 @@ AppHome::AppHome(std::string display) : display_(std::move(display)) {
   root_ = mkdtemp(pattern.data());
   std::filesystem::create_directories(root_ / "runtime");
   std::filesystem::permissions(root_ / "runtime", std::filesystem::perms::owner_all);
+  std::filesystem::create_directories(bin_dir());
 }
 
 AppHome::~AppHome() {
@@ -53,6 +54,8 @@ AppHome::~AppHome() {
 
 std::filesystem::path AppHome::data_dir() const { return root_ / "data" / "app.tolvo.dunmo"; }
 
+std::filesystem::path AppHome::control_socket() const { return root_ / "runtime" / "app.tolvo.dunmo.control"; }
+
 std::vector<std::string> AppHome::environment() const {
   std::vector<std::string> env{"HOME=" + root_.string(),
                                "XDG_DATA_HOME=" + (root_ / "data").string(),
@@ -60,14 +63,13 @@ std::vector<std::string> AppHome::environment() const {
                                "XDG_CONFIG_HOME=" + (root_ / "config").string(),
                                "XDG_CACHE_HOME=" + (root_ / "cache").string(),
                                "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
-                               "PATH=/usr/bin:/bin",
+                               "PATH=" + bin_dir().string() + ":/usr/bin:/bin",
                                "DISPLAY=" + display_};
   env.insert(env.end(), extra_environment_.begin(), extra_environment_.end());
   return env;
 }
 
-AppProcess::AppProcess(const AppHome& home, std::vector<std::string> arguments)
-    : control_(home.root() / "runtime" / "app.tolvo.dunmo.control") {
+AppProcess::AppProcess(const AppHome& home, std::vector<std::string> arguments) : ControlClient(home.control_socket()) {
   std::vector<std::string> argv_text{TOLVO_APP_BINARY};
   argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
   const auto env_text = home.environment();
@@ -90,7 +92,7 @@ AppProcess::~AppProcess() {
   }
 }
 
-std::optional<json::Value> AppProcess::request(const json::Value& message) {
+std::optional<json::Value> ControlClient::request(const json::Value& message) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return std::nullopt;
   sockaddr_un address{};
@@ -114,32 +116,36 @@ std::optional<json::Value> AppProcess::request(const json::Value& message) {
   return parsed;
 }
 
-std::optional<json::Value> AppProcess::invoke(const std::string& command, json::Value args) {
+std::optional<json::Value> ControlClient::invoke(const std::string& command, json::Value args) {
   return request({{"op", "invoke"}, {"window", "main"}, {"cmd", command}, {"args", std::move(args)}});
 }
 
-std::optional<json::Value> AppProcess::window(const std::string& label) {
+std::optional<json::Value> ControlClient::window(const std::string& label) {
   return request({{"op", "window"}, {"window", label}});
 }
 
-bool AppProcess::record(const std::string& label, const std::string& event) {
+bool ControlClient::record(const std::string& label, const std::string& event) {
   auto answer = request({{"op", "record"}, {"window", label}, {"event", event}});
   return answer && answer->value("ok", false);
 }
 
-std::optional<json::Value> AppProcess::recorded(const std::string& label, const std::string& event) {
+std::optional<json::Value> ControlClient::recorded(const std::string& label, const std::string& event) {
   auto answer = request({{"op", "recorded"}, {"window", label}, {"event", event}});
   if (!answer || !answer->value("ok", false)) return std::nullopt;
   return (*answer)["value"];
+}
+
+bool ControlClient::page_answers() {
+  // The bridge answers once the page has run its scripts.
+  auto answer = request({{"op", "invoke"}, {"window", "main"}, {"cmd", "concealed"}, {"timeoutMs", 1000}});
+  return answer && answer->value("ok", false);
 }
 
 bool AppProcess::wait_until_ready(std::chrono::seconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < end) {
     if (wait_exit(std::chrono::milliseconds(0))) return false;
-    // The bridge answers once the page has run its scripts.
-    auto answer = request({{"op", "invoke"}, {"window", "main"}, {"cmd", "concealed"}, {"timeoutMs", 1000}});
-    if (answer && answer->value("ok", false)) return true;
+    if (page_answers()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   return false;

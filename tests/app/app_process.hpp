@@ -1,5 +1,5 @@
 // The real program started under a throwaway home and runtime folder, driven through its test-build
-// control channel.
+// control channel (by this process, or by another that starts it, such as a WebDriver server).
 #pragma once
 
 #include <chrono>
@@ -35,6 +35,10 @@ class AppHome {
   ~AppHome();
   const std::filesystem::path& root() const { return root_; }
   std::filesystem::path data_dir() const;
+  // Comes first in the program's PATH: stand-ins for desktop tools (xdg-open) go here.
+  std::filesystem::path bin_dir() const { return root_ / "bin"; }
+  // Where the program listens for the control channel.
+  std::filesystem::path control_socket() const;
   std::vector<std::string> environment() const;
   // One more "NAME=value" for the program, for example the fake services' routing.
   void add_environment(std::string entry) { extra_environment_.push_back(std::move(entry)); }
@@ -45,15 +49,14 @@ class AppHome {
   std::vector<std::string> extra_environment_;
 };
 
-class AppProcess {
+// The program's control channel, whoever started the program.
+class ControlClient {
  public:
-  AppProcess(const AppHome& home, std::vector<std::string> arguments = {});
-  ~AppProcess();  // kills the program if it still runs
-  AppProcess(const AppProcess&) = delete;
-  AppProcess& operator=(const AppProcess&) = delete;
+  explicit ControlClient(std::filesystem::path socket) : control_(std::move(socket)) {}
+  virtual ~ControlClient() = default;
 
-  // Waits until the control channel answers and window "main" has its page.
-  bool wait_until_ready(std::chrono::seconds timeout = std::chrono::seconds(60));
+  // Whether the channel answers and window "main" has its page (its scripts answer a command).
+  bool page_answers();
   // One request; none when the channel could not be reached or closed without an answer.
   std::optional<json::Value> request(const json::Value& message);
   std::optional<json::Value> invoke(const std::string& command, json::Value args = json::Value::object());
@@ -61,11 +64,24 @@ class AppProcess {
   // Starts keeping the payloads of `event` that window `label` receives; `recorded` gives them in order.
   bool record(const std::string& label, const std::string& event);
   std::optional<json::Value> recorded(const std::string& label, const std::string& event);
+
+ private:
+  std::filesystem::path control_;
+};
+
+class AppProcess : public ControlClient {
+ public:
+  AppProcess(const AppHome& home, std::vector<std::string> arguments = {});
+  ~AppProcess() override;  // kills the program if it still runs
+  AppProcess(const AppProcess&) = delete;
+  AppProcess& operator=(const AppProcess&) = delete;
+
+  // Waits until the control channel answers and window "main" has its page.
+  bool wait_until_ready(std::chrono::seconds timeout = std::chrono::seconds(60));
   // The exit status once the program has ended; none when it still runs after `timeout`.
   std::optional<int> wait_exit(std::chrono::milliseconds timeout);
 
  private:
-  std::filesystem::path control_;
   int pid_ = -1;
   std::optional<int> status_;
 };

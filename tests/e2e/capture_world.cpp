@@ -71,7 +71,7 @@ std::vector<std::string> game_arguments(const WorldOptions& options) {
   return arguments;
 }
 
-Result<json::Value, std::string> invoke_ok(testing::AppProcess& app, const std::string& command, json::Value args) {
+Result<json::Value, std::string> invoke_ok(testing::ControlClient& app, const std::string& command, json::Value args) {
   auto answer = app.invoke(command, std::move(args));
   if (!answer) return Err(command + ": the control channel did not answer");
   if (!answer->value("ok", false)) return Err(command + ": " + answer->dump());
@@ -117,6 +117,7 @@ Result<std::unique_ptr<CaptureWorld>, std::string> CaptureWorld::start(const Wor
 
 CaptureWorld::~CaptureWorld() {
   app_.reset();
+  outside_control_.reset();
   game_.reset();
   home_.reset();
   bus_.reset();
@@ -125,6 +126,7 @@ CaptureWorld::~CaptureWorld() {
 
 Result<void, std::string> CaptureWorld::bring_up(const WorldOptions& options, bool* skip) {
   *skip = false;
+  options_ = options;
   if (auto missing = testing::missing_program({"Xvfb", "openbox", "xclip", "import", "dbus-daemon",
                                                "gnome-keyring-daemon", "node"})) {
     *skip = true;
@@ -162,24 +164,32 @@ Result<void, std::string> CaptureWorld::bring_up(const WorldOptions& options, bo
   home_->add_environment("TOLVO_TEST_HTTP_PORT=" + std::to_string(fake_->port()));
   home_->add_environment("TOLVO_TEST_HTTP_CA=" + fake_->ca_path());
   home_->add_environment("DBUS_SESSION_BUS_ADDRESS=" + bus_->address());
+  if (!options.start_program) {
+    outside_control_ = std::make_unique<testing::ControlClient>(home_->control_socket());
+    return Ok{};
+  }
   app_ = std::make_unique<testing::AppProcess>(*home_);
   if (!app_->wait_until_ready(app_start_wait)) return Err(std::string("the program did not come up"));
+  return prepare_program();
+}
 
-  if (auto stored = invoke_ok(*app_, "store_session_token", {{"token", session_token}}); !stored) {
+Result<void, std::string> CaptureWorld::prepare_program() {
+  testing::ControlClient& app = control();
+  if (auto stored = invoke_ok(app, "store_session_token", {{"token", session_token}}); !stored) {
     return Err(stored.error());
   }
-  auto snapshot = invoke_ok(*app_, "snapshot", json::Value::object());
+  auto snapshot = invoke_ok(app, "snapshot", json::Value::object());
   if (!snapshot) return Err(snapshot.error());
   json::Value settings = (*snapshot)["settings"];
-  settings["behaviour"]["verifyWithRoblox"] = options.lookups;
+  settings["behaviour"]["verifyWithRoblox"] = options_.lookups;
   settings["behaviour"]["copyOnDetect"] = true;
-  settings["behaviour"]["dismissAfterMs"] = options.dismiss_after_ms;
+  settings["behaviour"]["dismissAfterMs"] = options_.dismiss_after_ms;
   settings["behaviour"]["captureEnabled"] = true;
-  settings["behaviour"]["onlyOverRoblox"] = options.only_over_roblox;
-  if (auto updated = invoke_ok(*app_, "update_settings", {{"settings", settings}}); !updated) {
+  settings["behaviour"]["onlyOverRoblox"] = options_.only_over_roblox;
+  if (auto updated = invoke_ok(app, "update_settings", {{"settings", settings}}); !updated) {
     return Err(updated.error());
   }
-  if (auto watched = invoke_ok(*app_, "watch_roster", {{"api", build::api_origin}, {"guildId", server_id}}); !watched) {
+  if (auto watched = invoke_ok(app, "watch_roster", {{"api", build::api_origin}, {"guildId", server_id}}); !watched) {
     return Err(watched.error());
   }
   const std::string roster_path = "path=/v1/servers/" + std::string(server_id) + "/erlc/players";

@@ -43,6 +43,9 @@ struct WorldOptions {
   bool lookups = true;
   std::uint32_t dismiss_after_ms = 4000;
   bool only_over_roblox = false;
+  // False: another process (a WebDriver server) starts the program in home(); prepare_program() then
+  // signs it in once it answers.
+  bool start_program = true;
 };
 
 // A plain window of the test process: "another application" for the front-most checks.
@@ -67,7 +70,13 @@ class CaptureWorld {
   ~CaptureWorld();
 
   const std::string& display() const { return display_->name(); }
+  const std::string& bus_address() const { return bus_->address(); }
   testing::AppProcess& app() { return *app_; }
+  // The program's control channel, whoever started it.
+  testing::ControlClient& control() { return app_ ? static_cast<testing::ControlClient&>(*app_) : *outside_control_; }
+  // Signs the program in, sets the capture settings, watches the test server's roster and puts the game
+  // in front.
+  Result<void, std::string> prepare_program();
   testing::AppHome& home() { return *home_; }
   testing::FakeService& fake() { return *fake_; }
   const std::vector<DrawnName>& names() const { return names_; }
@@ -95,6 +104,8 @@ class CaptureWorld {
   std::unique_ptr<xtest::ChildProcess> game_;
   std::unique_ptr<testing::AppHome> home_;
   std::unique_ptr<testing::AppProcess> app_;
+  std::unique_ptr<testing::ControlClient> outside_control_;
+  WorldOptions options_;
   std::vector<DrawnName> names_;
   unsigned long game_window_ = 0;
 };

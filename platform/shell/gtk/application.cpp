@@ -6,6 +6,7 @@
 #include "platform/shell/assets/dev_server.hpp"
 #include "platform/shell/assets/packs.hpp"
 #include "platform/shell/bridge/page_script.hpp"
+#include "platform/shell/gtk/automation.hpp"
 #include "platform/shell/gtk/plugins.hpp"
 #include "platform/shell/gtk/window_icon.hpp"
 #include "platform/shell/security/app_origin.hpp"
@@ -106,13 +107,23 @@ Result<void, std::string> Application::start() {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(app_scheme).c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(app_scheme).c_str());
+  if (automated()) {
+    auto first_view = [this]() -> WebKitWebView* {
+      Window* first = window(first_window_);
+      return first ? first->web_view() : nullptr;
+    };
+    if (!allow_automation(context_, {*config_.automation_browser_name, std::move(first_view)})) {
+      return Err(std::string("this build cannot be driven by automation"));
+    }
+  }
 
   settings_ = webkit_settings_new();
   webkit_settings_set_user_agent(settings_, config_.user_agent.c_str());
   webkit_settings_set_enable_developer_extras(settings_, config_.developer_tools);
   webkit_settings_set_javascript_can_open_windows_automatically(settings_, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings_, FALSE);
-  webkit_settings_set_hardware_acceleration_policy(settings_, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // WebKit's automation takes its screenshots from composited frames, which this policy never makes.
+  if (!automated()) webkit_settings_set_hardware_acceleration_policy(settings_, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   auto icon = default_window_icon();
   if (!icon) return Err(icon.error());
@@ -157,6 +168,7 @@ Result<Window*, std::string> Application::create_window(WindowOptions options) {
   window->build();
   Window* created = window.get();
   windows_.emplace(label, std::move(window));
+  if (first_window_.empty()) first_window_ = label;
   return created;
 }
 

@@ -46,6 +46,9 @@ struct ShellConfig {
   // Development builds only: the pages come from the development server on this loopback port, under the
   // development policy.
   std::optional<int> dev_server_port;
+  // Test builds only: WebKit's automation (a WebDriver server) may drive the windows, and sees the program
+  // under this browser name. Start fails in builds without automation.
+  std::optional<std::string> automation_browser_name;
   std::size_t workers = 4;
 };
 
@@ -92,6 +95,7 @@ class Application final : public PageHost {
   void warn(const std::string& message);
   const std::string& isolation_script() const { return isolation_script_; }
   const std::string& freeze_script() const { return freeze_script_; }
+  bool automated() const { return config_.automation_browser_name.has_value(); }
   std::string page_bridge_script(const std::string& label) const;
 
   ShellConfig config_;
@@ -102,6 +106,7 @@ class Application final : public PageHost {
   WebKitSettings* settings_ = nullptr;
   std::unique_ptr<CommandBridge> bridge_;
   std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;
+  std::string first_window_;
   std::vector<std::string> deep_links_;
   std::string page_bridge_template_;
   std::string isolation_script_;

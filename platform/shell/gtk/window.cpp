@@ -97,7 +97,8 @@ void Window::build() {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   install_page_scripts(content);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app_.context_, "settings", app_.settings_,
-                                       "user-content-manager", content, nullptr));
+                                       "user-content-manager", content, "is-controlled-by-automation",
+                                       app_.automated() ? TRUE : FALSE, nullptr));
   g_object_unref(content);
   if (options_.transparent) {
     GdkRGBA clear{0, 0, 0, 0};
