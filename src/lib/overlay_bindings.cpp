@@ -25,6 +25,7 @@ shell::WindowOptions overlay_window_options() {
   options.title_bar = shell::TitleBar::page;
   options.resizable = true;
   options.transparent = true;
+  options.shape_without_compositor = true;
   options.always_on_top = true;
   options.skip_taskbar = true;
   options.skip_pager = true;

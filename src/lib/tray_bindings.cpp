@@ -19,6 +19,7 @@ shell::WindowOptions panel_window_options() {
   options.resizable = true;
   options.visible = false;
   options.transparent = true;
+  options.shape_without_compositor = true;
   options.decorated = false;
   options.always_on_top = true;
   // A pop-over, not a window of its own in the task bar or pager.

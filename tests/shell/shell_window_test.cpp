@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/shell/gtk/content_shape.hpp"
 #include "platform/shell/gtk/main_window.hpp"
 #include "platform/shell/gtk/monitors.hpp"
 #include "tests/shell/shell_fixture.hpp"
@@ -139,6 +140,71 @@ TEST_F(MainWindow, FloatingWindowHintsAndInputPassThrough) {
   EXPECT_TRUE(pump_until([&] { return !ours_under_pointer(); }, 3s));
   overlay.set_ignore_input(false);
   EXPECT_TRUE(pump_until(ours_under_pointer, 3s));
+}
+
+TEST(ContentShapeRegion, RoundsTheCornersOfEachMarkedBox) {
+  cairo_region_t* region = rounded_region({{10, 20, 100, 40, 10}, {200, 20, 50, 50, 0}});
+  cairo_rectangle_int_t extents;
+  cairo_region_get_extents(region, &extents);
+  EXPECT_EQ(extents.x, 10);
+  EXPECT_EQ(extents.y, 20);
+  EXPECT_EQ(extents.width, 240);
+  EXPECT_EQ(extents.height, 50);
+  EXPECT_TRUE(cairo_region_contains_point(region, 60, 20));   // top edge, middle
+  EXPECT_TRUE(cairo_region_contains_point(region, 10, 40));   // left edge, middle
+  EXPECT_FALSE(cairo_region_contains_point(region, 10, 20));  // the rounded-off corner
+  EXPECT_FALSE(cairo_region_contains_point(region, 109, 59));
+  EXPECT_TRUE(cairo_region_contains_point(region, 200, 20));  // a square box keeps its corner
+  EXPECT_FALSE(cairo_region_contains_point(region, 150, 40)); // between the boxes
+  cairo_region_destroy(region);
+}
+
+TEST(ContentShapeRegion, ReadsOnlyListsOfFiveNumbers) {
+  EXPECT_EQ(parse_shape("[[8, 8, 400.4, 111.6, 18]]"), (std::vector<ShapeRect>{{8, 8, 400, 112, 18}}));
+  EXPECT_EQ(parse_shape("[[0, 0, 0, 10, 0]]"), std::vector<ShapeRect>{});
+  EXPECT_EQ(parse_shape("[]"), std::vector<ShapeRect>{});
+  for (const char* bad : {"", "null", "{}", "[[1, 2, 3, 4]]", "[[1, 2, 3, 4, \"5\"]]", "[[1, 2, 3, 4, 1e300]]"}) {
+    EXPECT_FALSE(parse_shape(bad).has_value()) << bad;
+  }
+}
+
+TEST_F(MainWindow, WithoutACompositorOnlyThePagesMarkedBoxesShow) {
+  WindowOptions options;
+  options.label = "overlay";
+  options.title = "Tolvo Dunmo";
+  options.size = {416, 200};
+  options.decorated = false;
+  options.transparent = true;
+  options.shape_without_compositor = true;
+  options.position = Point{30, 30};
+  Window& overlay = open(std::move(options));
+  ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(overlay.gtk_window())) != 0; }));
+  ASSERT_NE(overlay.content_shape(), nullptr);
+  if (gdk_screen_is_composited(gdk_screen_get_default())) GTEST_SKIP() << "a compositing manager runs on this display";
+
+  eval(overlay,
+       "const box = document.createElement('div'); box.dataset.windowShape = '';"
+       "box.style.cssText = 'position:fixed;left:8px;top:8px;width:400px;height:112px;border-radius:18px;background:#111';"
+       "document.body.append(box); return true;");
+  const std::vector<ShapeRect> card{{8, 8, 400, 112, 18}};
+  ASSERT_TRUE(pump_until([&] { return overlay.content_shape()->applied() == card; }, 5s));
+  GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(overlay.gtk_window()));
+  // The pointer over the card finds our window; beside it, the window below.
+  GdkDisplay* display = gdk_display_get_default();
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+  auto ours_at = [&](int x, int y) {
+    gdk_window_raise(native);
+    gdk_device_warp(pointer, gdk_display_get_default_screen(display), x, y);
+    int wx = 0, wy = 0;
+    return gdk_device_get_window_at_position(pointer, &wx, &wy) != nullptr;
+  };
+  EXPECT_TRUE(pump_until([&] { return ours_at(30 + 200, 30 + 60); }, 3s));
+  EXPECT_TRUE(pump_until([&] { return !ours_at(30 + 200, 30 + 160); }, 3s));
+  EXPECT_TRUE(pump_until([&] { return !ours_at(30 + 9, 30 + 9); }, 3s));
+
+  // Faded out, the box leaves nothing of the window.
+  eval(overlay, "document.querySelector('[data-window-shape]').style.opacity = '0'; return true;");
+  EXPECT_TRUE(pump_until([&] { return overlay.content_shape()->applied() == std::vector<ShapeRect>{}; }, 5s));
 }
 
 TEST_F(MainWindow, MonitorQueries) {

@@ -28,9 +28,8 @@ def test_panel_opened_from_the_tray_and_its_screenshot(app):
     try:
         driver = app.switch_to("panel")
         assert driver.current_url == "tolvo-app://localhost/panel.html"
-        placeholder = app.wait_for(lambda: driver.find_elements("css selector", "main[data-window='panel']"), 30,
-                                   "the panel page never drew")
-        assert placeholder[0].find_element("css selector", "p").text == "panel"
+        items = app.wait_for(lambda: driver.find_elements("css selector", ".tolvo-menu-item"), 30, "the panel page never drew")
+        assert [item.get_attribute("textContent") for item in items] == ["Open Tolvo Dunmo", "Quit"]
         width, height = png_size(app.screenshot("window-panel"))
         assert width > 0 and height > 0
     finally:

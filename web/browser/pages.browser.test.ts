@@ -18,17 +18,17 @@ describe("the three pages in Chromium", () => {
   });
 
   it.each([
-    ["main", "index.html", "rgb(10, 10, 10)", ["session_token"], "Your Servers"],
-    ["overlay", "overlay.html", "rgba(0, 0, 0, 0)", ["session_token"], "Tolvo Dunmo"],
-    ["panel", "panel.html", "rgba(0, 0, 0, 0)", [], "Tolvo Dunmo"],
-  ] as const)("%s starts dark, loading the session only where it is used", async (label, file, fill, commands, heading) => {
+    ["main", "index.html", "rgb(10, 10, 10)", true, ["heading", "Your Servers"]],
+    ["overlay", "overlay.html", "rgba(0, 0, 0, 0)", true, ["region", "Capture"]],
+    ["panel", "panel.html", "rgba(0, 0, 0, 0)", false, ["navigation", "Tolvo Dunmo"]],
+  ] as const)("%s starts dark, loading the session only where it is used", async (label, file, fill, usesSession, [role, name]) => {
     const opened = await openPage(browser.context, `${pages.origin}/${file}`, {
       label,
       token: "tok",
       storage: { "tolvo.session": JSON.stringify({ expiresAt: 4_000_000_000, user: { id: "1", username: "ana" }, guildId: null }) },
     }, null);
     const { page } = opened;
-    await page.getByRole("heading", { name: heading }).waitFor();
+    await page.getByRole(role, { name }).waitFor();
     const look = await page.evaluate(() => ({
       dark: document.documentElement.classList.contains("dark"),
       body: getComputedStyle(document.body).backgroundColor,
@@ -38,9 +38,8 @@ describe("the three pages in Chromium", () => {
     expect(look).toMatchObject({ dark: true, body: fill, scheme: "dark" });
     if (label !== "main") expect(look.html).toBe("rgba(0, 0, 0, 0)");
     const own = (await opened.calls()).map((call) => call.cmd).filter((cmd) => !cmd.startsWith("plugin:"));
-    // The session comes before anything else; the main page then goes on to its own commands.
-    if (label === "main") expect(own[0]).toBe(commands[0]);
-    else expect(own).toEqual(commands);
+    expect(own.filter((cmd) => cmd === "session_token")).toEqual(usesSession ? ["session_token"] : []);
+    if (usesSession) expect(own[0]).toBe("session_token");
     await screenshot(page, `page-${label}`, { omitBackground: label !== "main" });
     await page.close();
   });

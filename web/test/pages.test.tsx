@@ -1,17 +1,29 @@
-import { act, screen, within } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { act, within } from "@testing-library/react";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import indexHtml from "../index.html?raw";
 import overlayHtml from "../overlay.html?raw";
 import panelHtml from "../panel.html?raw";
 import { productName } from "../src/config/build";
 
 const pages = [
-  { page: "index.html", html: indexHtml, window: "main", entry: "/src/main/main.tsx", load: () => import("../src/main/main") },
-  { page: "overlay.html", html: overlayHtml, window: "overlay", entry: "/src/overlay/overlay.tsx", load: () => import("../src/overlay/overlay") },
-  { page: "panel.html", html: panelHtml, window: "panel", entry: "/src/panel/panel.tsx", load: () => import("../src/panel/panel") },
-];
+  { page: "index.html", html: indexHtml, window: "main", entry: "/src/main/main.tsx", load: () => import("../src/main/main"), shows: ["heading", productName] },
+  { page: "overlay.html", html: overlayHtml, window: "overlay", entry: "/src/overlay/overlay.tsx", load: () => import("../src/overlay/overlay"), shows: ["region", "Capture"] },
+  { page: "panel.html", html: panelHtml, window: "panel", entry: "/src/panel/panel.tsx", load: () => import("../src/panel/panel"), shows: ["navigation", productName] },
+] as const;
 
-describe.each(pages)("$page", ({ html, window, entry, load }) => {
+// jsdom lays nothing out; the small windows' pages observe sizes all the same.
+beforeAll(() => {
+  vi.stubGlobal(
+    "ResizeObserver",
+    class {
+      observe() {}
+      unobserve() {}
+      disconnect() {}
+    },
+  );
+});
+
+describe.each(pages)("$page", ({ html, window, entry, load, shows: [role, name] }) => {
   const page = new DOMParser().parseFromString(html, "text/html");
 
   afterEach(() => {
@@ -35,11 +47,10 @@ describe.each(pages)("$page", ({ html, window, entry, load }) => {
     ]);
   });
 
-  it(`renders the product name into the root of window ${window}`, async () => {
+  it(`renders its page into the root of window ${window}`, async () => {
     document.body.innerHTML = '<div id="root"></div>';
     await act(load);
     const root = document.getElementById("root") as HTMLElement;
-    expect(within(root).getByRole("heading")).toHaveTextContent(productName);
-    expect(screen.getByText(window)).toBeInTheDocument();
+    expect(await within(root).findByRole(role, { name })).toBeInTheDocument();
   });
 });

@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/shell/gtk/application.hpp"
+#include "platform/shell/gtk/content_shape.hpp"
 #include "platform/shell/gtk/monitors.hpp"
 #include "platform/shell/security/app_origin.hpp"
 #include "platform/shell/security/navigation_policy.hpp"
@@ -30,6 +31,7 @@ void add_script(WebKitUserContentManager* content, const std::string& source, We
 Window::Window(Application& app, WindowOptions options) : app_(app), options_(std::move(options)) {}
 
 Window::~Window() {
+  shape_.reset();
   if (view_) g_signal_handlers_disconnect_by_data(view_, this);
   if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
@@ -133,6 +135,8 @@ void Window::build() {
   g_signal_connect(view_, "load-changed", G_CALLBACK(&Window::on_load_changed), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&Window::on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(&Window::on_create), this);
+
+  if (options_.shape_without_compositor) shape_ = std::make_unique<ContentShape>(*this);
 
   gtk_widget_show(GTK_WIDGET(view_));
   load(options_.page);
@@ -247,6 +251,7 @@ int Window::on_delete(void*, void*, void* self) {
 
 void Window::on_destroy(void*, void* self) {
   auto* window = static_cast<Window*>(self);
+  window->shape_.reset();
   g_signal_handlers_disconnect_by_data(window->view_, window);
   window->view_ = nullptr;
   window->window_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@ typedef struct _WebKitUserContentManager WebKitUserContentManager;
 namespace tolvo::shell {
 
 class Application;
+class ContentShape;
 
 class Window {
  public:
@@ -70,6 +72,8 @@ class Window {
   // For platform code that needs the native objects (window hints on X11).
   GtkWindow* gtk_window() const { return window_; }
   WebKitWebView* web_view() const { return view_; }
+  // Present for windows made with `shape_without_compositor`.
+  const ContentShape* content_shape() const { return shape_.get(); }
 
  private:
   friend class Application;
@@ -101,6 +105,7 @@ class Window {
   std::function<bool()> close_handler_;
   std::function<void(bool)> focus_handler_;
   std::function<void(Size)> resize_handler_;
+  std::unique_ptr<ContentShape> shape_;
 };
 
 }  // namespace tolvo::shell

@@ -31,6 +31,8 @@ struct WindowOptions {
   // A CSS colour for the window's own frame and the view before the page paints, so that a window
   // whose page draws its own bar looks like one surface; empty keeps the theme's.
   std::string background;
+  // Without a compositing manager, show only the page's elements marked data-window-shape.
+  bool shape_without_compositor = false;
   bool always_on_top = false;
   bool skip_taskbar = false;
   bool skip_pager = false;

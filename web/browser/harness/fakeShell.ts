@@ -16,6 +16,10 @@ export interface FakeShellOptions {
   update?: string | null;
   /** The links the application was "started with" (the deep-link plugin's get_current). */
   launchLinks?: string[] | null;
+  /** What `overlay_state` answers, as if a capture ran before the page loaded. */
+  overlayState?: unknown;
+  /** Commands whose reply is held back this many milliseconds. */
+  delays?: Record<string, number>;
 }
 
 export interface RecordedCall {
@@ -52,7 +56,9 @@ export function installFakeShell(options: FakeShellOptions): void {
     keybinds: JSON.parse(JSON.stringify(defaultKeybinds)) as typeof defaultKeybinds,
     history: [] as { id: string }[],
     log: [] as { at: number; level: string; target: string; message: string }[],
-    overlayState: null as unknown,
+    overlayState: (options.overlayState ?? null) as unknown,
+    clipboard: null as string | null,
+    opened: [] as string[],
     robloxRunning: false,
     update: (options.update ?? null) as string | null,
     launchLinks: (options.launchLinks ?? null) as string[] | null,
@@ -188,6 +194,13 @@ export function installFakeShell(options: FakeShellOptions): void {
       case "plugin:event|emit_to":
         if (args.target === options.label) emit(String(args.event), args.payload);
         return null;
+      case "plugin:clipboard-manager|write_text":
+        state.clipboard = String(args.text);
+        return null;
+      case "plugin:opener|open_url":
+        if (!String(args.url).startsWith("https://")) throw "only https addresses open";
+        state.opened.push(String(args.url));
+        return null;
       case "plugin:window|is_focused":
         return document.hasFocus();
       case "plugin:deep-link|get_current":
@@ -222,7 +235,7 @@ export function installFakeShell(options: FakeShellOptions): void {
           } catch (error) {
             reject(error);
           }
-        }, 0);
+        }, options.delays?.[cmd] ?? 0);
       });
     },
     register(handler: (value: unknown) => void): number {

@@ -1,15 +1,16 @@
 import "../styles/shared.css";
 import "../styles/floating.css";
+import "./overlay.css";
 import { MotionConfig } from "motion/react";
 import { sessionReady } from "../api/sessionStore";
 import { startPage } from "../shared/startPage";
-import { PagePlaceholder } from "../shared/PagePlaceholder";
+import { OverlayCard } from "./OverlayCard";
 
 void startPage(
   "overlay",
   () => (
     <MotionConfig reducedMotion="user">
-      <PagePlaceholder window="overlay" />
+      <OverlayCard />
     </MotionConfig>
   ),
   sessionReady,

@@ -1,11 +1,12 @@
 import "../styles/shared.css";
 import "../styles/floating.css";
+import "./panel.css";
 import { MotionConfig } from "motion/react";
 import { startPage } from "../shared/startPage";
-import { PagePlaceholder } from "../shared/PagePlaceholder";
+import { TrayPanel } from "./TrayPanel";
 
 void startPage("panel", () => (
   <MotionConfig reducedMotion="user">
-    <PagePlaceholder window="panel" />
+    <TrayPanel />
   </MotionConfig>
 ));
