@@ -6,7 +6,7 @@ import panelHtml from "../panel.html?raw";
 import { productName } from "../src/config/build";
 
 const pages = [
-  { page: "index.html", html: indexHtml, window: "main", entry: "/src/main/main.tsx", load: () => import("../src/main/main"), shows: ["heading", productName] },
+  { page: "index.html", html: indexHtml, window: "main", entry: "/src/main/main.tsx", load: () => import("../src/main/main"), shows: ["heading", "Sign in to Tolvo"] },
   { page: "overlay.html", html: overlayHtml, window: "overlay", entry: "/src/overlay/overlay.tsx", load: () => import("../src/overlay/overlay"), shows: ["region", "Capture"] },
   { page: "panel.html", html: panelHtml, window: "panel", entry: "/src/panel/panel.tsx", load: () => import("../src/panel/panel"), shows: ["navigation", productName] },
 ] as const;
