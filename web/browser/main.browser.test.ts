@@ -58,7 +58,7 @@ describe("the main window in Chromium", () => {
 
     await page.getByRole("button", { name: "Main" }).click();
     await page.getByRole("region", { name: "Mod Panel" }).waitFor();
-    await page.getByRole("status").waitFor({ state: "detached" });
+    await page.locator(".tolvo-boot-cover").waitFor({ state: "detached" });
     const watched = (await ownCalls(opened, "watch_roster")).map((payload) => (payload as { guildId: string | null }).guildId);
     expect(watched).toContain(SERVER_ID);
     expect(fake.service.requests({ method: "GET", path: `/v1/servers/${SERVER_ID}/events/stream` }).length).toBeGreaterThan(0);

@@ -205,8 +205,6 @@ export function installFakeShell(options: FakeShellOptions): void {
         return document.hasFocus();
       case "plugin:deep-link|get_current":
         return state.launchLinks;
-      case "plugin:opener|open_url":
-        return null;
     }
     if (cmd.startsWith("plugin:http|")) {
       if (!HTTP_WINDOWS.includes(options.label)) throw `Command ${cmd} not allowed by ACL`;

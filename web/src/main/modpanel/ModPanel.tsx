@@ -94,7 +94,7 @@ export function ModPanel({ server, focus, onFocused }: ModPanelProps) {
   const onLogged = useCallback(() => setLogCounter((count) => count + 1), []);
 
   return (
-    <div className="tolvo-modpanel">
+    <div className="tolvo-modpanel" role="region" aria-label="Mod Panel">
       <div className="tolvo-modpanel-status" data-status={statusOf(control.shift)} />
       <div className="tolvo-modpanel-work">
         <div className="tolvo-modpanel-column tolvo-scroll">
