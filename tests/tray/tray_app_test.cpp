@@ -67,6 +67,8 @@ TEST(TrayApp, AClickOpensThePanelWhosePageShowsMainAndQuits) {
 
   ASSERT_TRUE(watcher.call_item(item, "Activate", g_variant_new("(ii)", 960, 10)));
   ASSERT_TRUE(window_becomes(app, "panel", [](const json::Value& w) { return w["visible"].get<bool>(); }));
+  // The page reports the height its menu needs once shown; only after that is a request of ours the last word.
+  EXPECT_TRUE(window_becomes(app, "panel", [](const json::Value& w) { return w["height"] == 88; }));
 
   const auto resized = invoke_in(app, "panel", "resize_panel", {{"height", 10}});
   ASSERT_TRUE(resized);
