@@ -1,31 +1,26 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, inject, it } from "vitest";
-import { startFakeService, type RunningFake } from "../../tests/fakes/src/index.ts";
-import { launchBrowser, type Browser } from "./harness/browser";
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import type { RunningFake } from "../../tests/fakes/src/index.ts";
+import type { Browser } from "./harness/browser";
+import { startBrowserWorld, type BrowserWorld } from "./harness/browserWorld";
 import { SERVER_ID, TOKEN, USER, seedModerator } from "./harness/fakeWorld";
-import { HttpForwarder } from "./harness/httpForwarder";
+import type { HttpForwarder } from "./harness/httpForwarder";
 import { openPage, type OpenedPage } from "./harness/pageHarness";
 import type { FakeShellOptions } from "./harness/fakeShell";
 import { screenshot } from "./harness/screenshots";
-import { serveFolder, type StaticServer } from "./harness/staticServer";
+import type { StaticServer } from "./harness/staticServer";
 
 describe("the main window in Chromium", () => {
   let fake: RunningFake;
   let pages: StaticServer;
   let browser: Browser;
   let http: HttpForwarder;
+  let world: BrowserWorld;
 
   beforeAll(async () => {
-    fake = await startFakeService();
-    pages = await serveFolder(inject("pagesFolder"));
-    browser = await launchBrowser();
-    http = new HttpForwarder({ port: fake.port, caPem: fake.caPem, apiOrigin: fake.origin("api") });
+    world = await startBrowserWorld();
+    ({ fake, pages, browser, http } = world);
   });
-  afterAll(async () => {
-    http?.closeAll();
-    await browser?.close();
-    await pages?.close();
-    await fake?.close();
-  });
+  afterAll(() => world?.close());
   beforeEach(() => {
     fake.service.clearRequests();
     seedModerator(fake);

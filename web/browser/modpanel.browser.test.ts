@@ -1,35 +1,30 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, inject, it } from "vitest";
-import { startFakeService, type RunningFake } from "../../tests/fakes/src/index.ts";
-import { launchBrowser, type Browser } from "./harness/browser";
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import type { RunningFake } from "../../tests/fakes/src/index.ts";
+import type { Browser } from "./harness/browser";
+import { startBrowserWorld, type BrowserWorld } from "./harness/browserWorld";
 import { SERVER_ID, TOKEN, sessionStorage } from "./harness/fakeWorld";
-import { HttpForwarder } from "./harness/httpForwarder";
+import type { HttpForwarder } from "./harness/httpForwarder";
 import { openPage } from "./harness/pageHarness";
 import { seedPanel } from "./harness/panelWorld";
 import { screenshot } from "./harness/screenshots";
-import { serveFolder, type StaticServer } from "./harness/staticServer";
+import type { StaticServer } from "./harness/staticServer";
 
 describe("the mod panel against the fake service", () => {
   let fake: RunningFake;
   let pages: StaticServer;
   let browser: Browser;
   let http: HttpForwarder;
+  let world: BrowserWorld;
 
   beforeAll(async () => {
-    fake = await startFakeService();
-    pages = await serveFolder(inject("pagesFolder"));
-    browser = await launchBrowser({ reducedMotion: "reduce" });
-    http = new HttpForwarder({ port: fake.port, caPem: fake.caPem, apiOrigin: fake.origin("api") });
+    world = await startBrowserWorld({ reducedMotion: "reduce" });
+    ({ fake, pages, browser, http } = world);
   });
   beforeEach(() => {
     fake.service.reset();
     seedPanel(fake);
   });
-  afterAll(async () => {
-    http?.closeAll();
-    await browser?.close();
-    await pages?.close();
-    await fake?.close();
-  });
+  afterAll(() => world?.close());
 
   const openPanel = async (width = 1360, height = 860) => {
     const opened = await openPage(browser.context, `${pages.origin}/index.html`, { label: "main", token: TOKEN, storage: sessionStorage() }, http);

@@ -1,12 +1,13 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from "vitest";
-import { startFakeService, type RunningFake } from "../../tests/fakes/src/index.ts";
-import { launchBrowser, type Browser } from "./harness/browser";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import type { RunningFake } from "../../tests/fakes/src/index.ts";
+import type { Browser } from "./harness/browser";
+import { startBrowserWorld, type BrowserWorld } from "./harness/browserWorld";
 import { SERVER_ID, TOKEN, USER, sessionStorage } from "./harness/fakeWorld";
 import type { RecordedCall } from "./harness/fakeShell";
-import { HttpForwarder } from "./harness/httpForwarder";
+import type { HttpForwarder } from "./harness/httpForwarder";
 import { openPage, type OpenedPage } from "./harness/pageHarness";
 import { screenshot } from "./harness/screenshots";
-import { serveFolder, type StaticServer } from "./harness/staticServer";
+import type { StaticServer } from "./harness/staticServer";
 
 const ANA_ID = 501;
 const candidate = { username: "AnaPlays", raw: "AnaPlays", bbox: { x: 10, y: 10, width: 80, height: 16 }, centreDistance: 0, fromMention: false, score: 0.9 };
@@ -45,18 +46,13 @@ describe("the overlay card in Chromium", () => {
   let http: HttpForwarder;
   let opened: OpenedPage;
 
+  let world: BrowserWorld;
+
   beforeAll(async () => {
-    fake = await startFakeService();
-    pages = await serveFolder(inject("pagesFolder"));
-    browser = await launchBrowser();
-    http = new HttpForwarder({ port: fake.port, caPem: fake.caPem, apiOrigin: fake.origin("api") });
+    world = await startBrowserWorld();
+    ({ fake, pages, browser, http } = world);
   });
-  afterAll(async () => {
-    http?.closeAll();
-    await browser?.close();
-    await pages?.close();
-    await fake?.close();
-  });
+  afterAll(() => world?.close());
   beforeEach(() => {
     fake.service.clearFailures();
     fake.service.clearRequests();
