@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <memory>
 
 #include "build_config.hpp"
@@ -130,7 +131,9 @@ Result<long, Failure> get(std::string_view url, const Options& options,
   }
   if (!ok) return Err{Failure{std::nullopt, "libcurl refused the request's options"}};
 
+  const auto started = std::chrono::steady_clock::now();
   const CURLcode code = curl_easy_perform(h);
+  const auto elapsed = std::chrono::steady_clock::now() - started;
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   if (transfer.refused_status) return Err{Failure{transfer.refused_status, "the server answered " + std::to_string(status)}};
@@ -139,10 +142,11 @@ Result<long, Failure> get(std::string_view url, const Options& options,
   }
   if (code != CURLE_OK) {
     if (code == CURLE_UNSUPPORTED_PROTOCOL) return Err{Failure{std::nullopt, "the address's scheme is not allowed"}};
-    curl_off_t elapsed_us = 0;
-    curl_easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &elapsed_us);
+    // libcurl stops a transfer at its limit give or take a millisecond by any clock we can read, so a timeout
+    // this close to the total limit is that limit and not the connect or stall one.
+    constexpr auto timer_slack = std::chrono::milliseconds(10);
     if (code == CURLE_OPERATION_TIMEDOUT && options.total_timeout_ms > 0 &&
-        elapsed_us >= curl_off_t{options.total_timeout_ms} * 1000) {
+        elapsed + timer_slack >= std::chrono::milliseconds(options.total_timeout_ms)) {
       return Err{Failure{std::nullopt, "the transfer did not finish within " + std::to_string(options.total_timeout_ms) +
                                            " ms (" + std::to_string(transfer.received) + " bytes received)"}};
     }

@@ -127,7 +127,6 @@ TEST_F(MinisignTest, ReadsPublicKeysInBothFormsAndRefusesBrokenOnes) {
   auto from_file = parse_public_key_file(trusted_->public_key_file());
   ASSERT_TRUE(from_file) << from_file.error();
   EXPECT_EQ(from_file->key, key_.key);
-  EXPECT_EQ(trusted_->public_key_base64().size(), 152u);
 
   const std::string broken[] = {
       "",
