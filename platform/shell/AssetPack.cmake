@@ -10,9 +10,14 @@ function(tolvo_shell_asset_pack)
     string(FIND "${mount}" "=" eq)
     math(EXPR after "${eq} + 1")
     string(SUBSTRING "${mount}" ${after} -1 folder)
-    # Globbing the parent keeps a folder that does not exist yet (pages not built) under watch.
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${folder}/*")
-    list(APPEND inputs ${found})
+    # A folder this build writes is followed through DEPENDS; watching it would re-run CMake after every
+    # first build.
+    cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${folder}" NORMALIZE generated)
+    if(NOT generated)
+      # Globbing the parent keeps a folder that does not exist yet (pages not built) under watch.
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS "${folder}/*")
+      list(APPEND inputs ${found})
+    endif()
   endforeach()
   set(output "${CMAKE_CURRENT_BINARY_DIR}/${P_FUNCTION}_pack.cpp")
   add_custom_command(
