@@ -63,14 +63,25 @@ def heading(app, name, seconds=30):
     return app.wait_for(lambda: name in shown_texts(app.driver, "h1, h2"), seconds, f"the heading {name!r} never showed")
 
 
-def settled(app, selector, seconds=30):
-    """Waits until the element has finished appearing (fully opaque, at its place) and gives it."""
+def settled(app, selector, still=True, seconds=30):
+    """Waits until the element has finished appearing (fully opaque and, when `still`, at its place) and
+    gives it."""
     return app.wait_for(lambda: app.driver.execute_script(
         "const e = document.querySelector(arguments[0]);"
         "if (!e) return null;"
         "const style = getComputedStyle(e);"
-        "return style.opacity === '1' && ['none', 'matrix(1, 0, 0, 1, 0, 0)'].includes(style.transform) ? e : null;",
-        selector), seconds, f"{selector} never settled")
+        "const placed = !arguments[1] || ['none', 'matrix(1, 0, 0, 1, 0, 0)'].includes(style.transform);"
+        "return style.opacity === '1' && placed ? e : null;",
+        selector, still), seconds, f"{selector} never settled")
+
+
+def screenshot(app, name):
+    """The current window once what the page holds now has been painted (WebKit's snapshot shows the last
+    painted frame)."""
+    app.driver.execute_async_script(
+        "const done = arguments[arguments.length - 1];"
+        "requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 50)));")
+    return app.screenshot(name)
 
 
 def boot_cover_gone(driver):

@@ -9,7 +9,7 @@ import pytest
 from main_window import (  # noqa: F401 (fixtures)
     SECOND_SERVER_ID, SECOND_SERVER_NAME, boot_cover_gone, fake, find_button, finish_browser_sign_in, heading,
     left_as_found, mod_panel_shown, on_sign_in_screen, open_second_server, page_shown_later, press, settled, shown_texts,
-    sign_in_through_browser, sign_out, signed_in_record, start_browser_sign_in, text_of, with_second_server)
+    screenshot, sign_in_through_browser, sign_out, signed_in_record, start_browser_sign_in, text_of, with_second_server)
 
 pytestmark = pytest.mark.usefixtures("with_second_server", "left_as_found")
 
@@ -32,12 +32,12 @@ def roster_requests_since(fake, server_id, seq):
 def test_sign_in_by_link_then_a_server_with_its_live_stream_then_sign_out(main, fake):
     app = main
     driver = on_sign_in_screen(app)
-    app.screenshot("main-sign-in")
+    screenshot(app, "main-sign-in")
 
     redeemed = len(fake.requests(method="POST", path="/v1/oauth/desktop/redeem"))
     address = start_browser_sign_in(app)
     assert find_button(driver, "Waiting for Discord") is not None
-    app.screenshot("main-waiting-for-discord")
+    screenshot(app, "main-waiting-for-discord")
 
     finish_browser_sign_in(app, fake, address)
     app.wait_for(lambda: shown_texts(driver, ".tolvo-server-row-label") == ["Main", SECOND_SERVER_NAME], 30,
@@ -48,7 +48,7 @@ def test_sign_in_by_link_then_a_server_with_its_live_stream_then_sign_out(main, 
     assert token
     record = signed_in_record(driver)
     assert record["user"]["id"] == "1" and "session" not in record
-    app.screenshot("main-server-list")
+    screenshot(app, "main-server-list")
 
     before = latest_seq(fake)
     open_second_server(app)
@@ -58,7 +58,7 @@ def test_sign_in_by_link_then_a_server_with_its_live_stream_then_sign_out(main, 
     watched = app.wait_for(lambda: roster_requests_since(fake, SECOND_SERVER_ID, before), 30,
                            "the program never watched the chosen server's roster")
     assert watched[0]["headers"]["x-session"] == token
-    app.screenshot("main-mod-panel")
+    screenshot(app, "main-mod-panel")
 
     sign_out(app)
     assert app.invoke("session_token")["value"] is None
@@ -80,7 +80,8 @@ def test_a_reload_keeps_the_user_signed_in_behind_the_boot_cover(main, fake):
         cover = app.wait_for(lambda: driver.find_elements("css selector", ".tolvo-boot-cover .tolvo-boot-text"), 30,
                              "no boot cover after the reload")
         assert text_of(cover[0]) == "Checking for updates"
-        app.screenshot("main-boot-cover")
+        settled(app, ".tolvo-boot-icon", still=False)  # it keeps breathing
+        screenshot(app, "main-boot-cover")
     finally:
         fake.remove_failure(stall)
     app.wait_for(lambda: boot_cover_gone(driver), 60, "the boot cover never left")
@@ -112,14 +113,14 @@ def test_an_offered_update_shows_on_the_update_card_and_the_boot_cover(main, fak
         assert find_button(card, "Download from tolvodunmo.app") is not None
         assert fake.requests(host="web", method="GET", path=PACKAGE_PATH), "the package was never downloaded"
         settled(app, ".tolvo-update-card")
-        app.screenshot("main-update-banner")
+        screenshot(app, "main-update-banner")
 
         driver.refresh()
         app.wait_for(lambda: shown_texts(driver, ".tolvo-boot-cover .tolvo-boot-text") == [REFUSED_ON_COVER], 60,
                      "the boot cover never said the update was refused")
         assert find_button(driver, "Download from tolvodunmo.app") is not None
         assert find_button(driver, "Try again") is None
-        app.screenshot("main-boot-update-refused")
+        screenshot(app, "main-boot-update-refused")
     finally:
         for rule in rules:
             fake.remove_failure(rule)
@@ -141,7 +142,7 @@ def test_a_render_failure_shows_the_crash_screen_and_a_reload_comes_back_signed_
     driver.find_element("css selector", "input[aria-label='Search players']").send_keys("r")
     heading(app, "Something broke.")
     assert shown_texts(driver, ".tolvo-crash-message") == ["The player list could not be sorted"]
-    app.screenshot("main-crash")
+    screenshot(app, "main-crash")
 
     press(app, "Reload Tolvo Dunmo")
     app.wait_for(lambda: mod_panel_shown(driver), 60,

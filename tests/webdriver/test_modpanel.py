@@ -7,7 +7,7 @@ from selenium.webdriver.common.action_chains import ActionChains
 
 from main_window import (  # noqa: F401 (fixtures)
     SECOND_SERVER_ID, fake, left_as_found, on_sign_in_screen, open_second_server, press, shown_texts,
-    settled, sign_in_through_browser, text_of, with_second_server)
+    screenshot, settled, sign_in_through_browser, text_of, with_second_server)
 
 pytestmark = pytest.mark.usefixtures("with_second_server", "left_as_found")
 
@@ -69,10 +69,10 @@ def test_players_feed_and_logs_of_the_server(panel):
 
     resize(panel, 1360)
     assert columns_side_by_side(driver)
-    panel.screenshot("modpanel-1360")
+    screenshot(panel, "modpanel-1360")
     resize(panel, 1060)
     panel.wait_for(lambda: not columns_side_by_side(driver), 30, "the columns never stacked below 1100 px")
-    panel.screenshot("modpanel-narrow")
+    screenshot(panel, "modpanel-narrow")
     resize(panel, 1360)
     panel.wait_for(lambda: columns_side_by_side(driver), 30, "the columns never stood side by side again")
 
@@ -101,7 +101,7 @@ def test_a_punishment_logged_from_the_form_shows_in_the_list_and_at_the_service(
     panel.wait_for(lambda: shown_texts(driver, ".tolvo-toast-summary span") == ["3 notifications"], 30,
                    "the stack never spread out")
     settled(panel, ".tolvo-toast-summary")
-    panel.screenshot("main-toasts")
+    screenshot(panel, "main-toasts")
     ActionChains(driver).move_to_element(driver.find_element("css selector", ".tolvo-modpanel-status")).perform()
 
     logs = section(driver, "Punishment Logs")
@@ -129,7 +129,7 @@ def test_map_mode_and_the_player_card(panel):
     markers = [marker.get_attribute("aria-label") for marker in group.find_elements("css selector", "[role='button']")]
     assert sorted(markers) == ["Builderman, Law Enforcement (P) - 1A-12", "RiverRat, Civilian",
                                "StaffMember, Law Enforcement (S) - S-4"]
-    panel.screenshot("modpanel-map")
+    screenshot(panel, "modpanel-map")
 
     # WebKit's driver will not click an SVG element itself; the pointer goes to its place on the map.
     marker = group.find_element("css selector", "[role='button'][aria-label='RiverRat, Civilian']")
@@ -158,5 +158,5 @@ def test_map_mode_and_the_player_card(panel):
     assert card.find_elements("css selector", "[role='img'][aria-label='Builderman on the map']")
     panel.wait_for(lambda: "Loading records" not in card.get_attribute("textContent"), 30, "the records never loaded")
     settled(panel, "[role='dialog']")
-    panel.screenshot("modpanel-player-card")
+    screenshot(panel, "modpanel-player-card")
     press(panel, "Close", within=card)
