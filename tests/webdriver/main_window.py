@@ -85,7 +85,7 @@ def screenshot(app, name):
 
 
 def boot_cover_gone(driver):
-    return not driver.find_elements("css selector", ".tolvo-boot-cover")
+    return driver.execute_script("return !document.querySelector('.tolvo-boot-cover');")
 
 
 def second_launch(app, *arguments):
@@ -124,7 +124,7 @@ def sign_in_through_browser(app, fake):
 
 
 def mod_panel_shown(driver):
-    return driver.find_elements("css selector", "[role='region'][aria-label='Mod Panel']")
+    return driver.execute_script("return !!document.querySelector(\"[role='region'][aria-label='Mod Panel']\");")
 
 
 def open_second_server(app):

@@ -6,6 +6,8 @@ import json
 
 import pytest
 
+from tolvo_webdriver import WorldError
+
 from main_window import (  # noqa: F401 (fixtures)
     SECOND_SERVER_ID, SECOND_SERVER_NAME, boot_cover_gone, fake, find_button, finish_browser_sign_in, heading,
     left_as_found, mod_panel_shown, on_sign_in_screen, open_second_server, page_shown_later, press, settled, shown_texts,
@@ -89,6 +91,28 @@ def test_a_reload_keeps_the_user_signed_in_behind_the_boot_cover(main, fake):
                  "the reload did not come back to the server")
     assert find_button(driver, "Account") is not None
     assert shown_texts(driver, ".tolvo-switcher-label") == [SECOND_SERVER_NAME]
+
+
+def test_a_restart_keeps_the_user_signed_in_with_the_token_in_the_keychain(main, fake):
+    app = main
+    on_sign_in_screen(app)
+    sign_in_through_browser(app, fake)
+    open_second_server(app)
+    token = app.invoke("session_token")["value"]
+
+    # Quitting as the tray's Quit does lets the program end in order, then it starts again in the same home.
+    try:
+        app.control({"op": "invoke", "window": "main", "cmd": "quit_app", "timeoutMs": 2000})
+    except WorldError:
+        pass  # the program may be gone before it answers
+    app.restart()
+    driver = app.switch_to("main")
+    app.wait_for(lambda: mod_panel_shown(driver), 60, "the restarted program did not come back to the server")
+    app.wait_for(lambda: boot_cover_gone(driver), 30, "the boot cover never left")
+    assert shown_texts(driver, ".tolvo-switcher-label") == [SECOND_SERVER_NAME]
+    assert app.invoke("session_token")["value"] == token
+    assert "session" not in signed_in_record(driver)
+    sign_out(app)
 
 
 def test_an_offered_update_shows_on_the_update_card_and_the_boot_cover(main, fake):

@@ -126,6 +126,7 @@ def test_map_mode_and_the_player_card(panel):
     [option for option in options if text_of(option) == "Map"][0].click()
     group = panel.wait_for(lambda: driver.find_elements("css selector", "[role='group'][aria-label='3 players on the map']"),
                            30, "the map never showed the players")[0]
+    panel.wait_for(lambda: not driver.find_elements("css selector", "[role='listbox']"), 30, "the filter's list stayed open")
     markers = [marker.get_attribute("aria-label") for marker in group.find_elements("css selector", "[role='button']")]
     assert sorted(markers) == ["Builderman, Law Enforcement (P) - 1A-12", "RiverRat, Civilian",
                                "StaffMember, Law Enforcement (S) - S-4"]
