@@ -1,6 +1,6 @@
 """The main window in the real program: the browser sign-in brought back by a second launch, the server
-list, a server's live stream and roster watch, sign-out; the sign-in surviving a reload; the boot cover, an
-offered update and the crash screen."""
+list, a server's live stream and roster watch, sign-out; the sign-in surviving a reload and a restart; the
+boot cover, an offered update and the crash screen."""
 
 import json
 
@@ -10,8 +10,9 @@ from tolvo_webdriver import WorldError
 
 from main_window import (  # noqa: F401 (fixtures)
     SECOND_SERVER_ID, SECOND_SERVER_NAME, boot_cover_gone, fake, find_button, finish_browser_sign_in, heading,
-    left_as_found, mod_panel_shown, on_sign_in_screen, open_second_server, page_shown_later, press, settled, shown_texts,
-    screenshot, sign_in_through_browser, sign_out, signed_in_record, start_browser_sign_in, text_of, with_second_server)
+    left_as_found, mod_panel_shown, on_sign_in_screen, open_second_server, page_shown_later, press, screenshot,
+    settled, shown_texts, sign_in_through_browser, sign_out, signed_in_record, start_browser_sign_in,
+    with_second_server)
 
 pytestmark = pytest.mark.usefixtures("with_second_server", "left_as_found")
 
@@ -79,16 +80,14 @@ def test_a_reload_keeps_the_user_signed_in_behind_the_boot_cover(main, fake):
                               "action": {"kind": "stall", "ms": 4000}})
     try:
         driver.refresh()
-        cover = app.wait_for(lambda: driver.find_elements("css selector", ".tolvo-boot-cover .tolvo-boot-text"), 30,
-                             "no boot cover after the reload")
-        assert text_of(cover[0]) == "Checking for updates"
+        app.wait_for(lambda: shown_texts(driver, ".tolvo-boot-cover .tolvo-boot-text") == ["Checking for updates"], 30,
+                     "no boot cover checking for updates after the reload")
         settled(app, ".tolvo-boot-icon", still=False)  # it keeps breathing
         screenshot(app, "main-boot-cover")
     finally:
         fake.remove_failure(stall)
     app.wait_for(lambda: boot_cover_gone(driver), 60, "the boot cover never left")
-    app.wait_for(lambda: mod_panel_shown(driver), 30,
-                 "the reload did not come back to the server")
+    app.wait_for(lambda: mod_panel_shown(driver), 30, "the reload did not come back to the server")
     assert find_button(driver, "Account") is not None
     assert shown_texts(driver, ".tolvo-switcher-label") == [SECOND_SERVER_NAME]
 

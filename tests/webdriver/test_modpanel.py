@@ -122,8 +122,7 @@ def test_a_punishment_logged_from_the_form_shows_in_the_list_and_at_the_service(
 def test_map_mode_and_the_player_card(panel):
     driver = panel.driver
     press(panel, "Filter players")
-    options = panel.wait_for(lambda: driver.find_elements("css selector", "[role='option']"), 30, "no filter options")
-    [option for option in options if text_of(option) == "Map"][0].click()
+    press(panel, "Map")
     group = panel.wait_for(lambda: driver.find_elements("css selector", "[role='group'][aria-label='3 players on the map']"),
                            30, "the map never showed the players")[0]
     panel.wait_for(lambda: not driver.find_elements("css selector", "[role='listbox']"), 30, "the filter's list stayed open")
@@ -132,12 +131,16 @@ def test_map_mode_and_the_player_card(panel):
                                "StaffMember, Law Enforcement (S) - S-4"]
     screenshot(panel, "modpanel-map")
 
-    # WebKit's driver will not click an SVG element itself; the pointer goes to its place on the map.
+    # WebKit's driver will not click an SVG element itself; the pointer goes to its place on the map, once
+    # nothing else (a closing list, a scroll under way) is drawn there.
     marker = group.find_element("css selector", "[role='button'][aria-label='RiverRat, Civilian']")
-    dx, dy = driver.execute_script(
-        "arguments[0].scrollIntoView({block: 'center'});"
-        "const [m, g] = [arguments[0].getBoundingClientRect(), arguments[1].getBoundingClientRect()];"
-        "return [m.x + m.width / 2 - (g.x + g.width / 2), m.y + m.height / 2 - (g.y + g.height / 2)];", marker, group)
+    dx, dy = panel.wait_for(lambda: driver.execute_script(
+        "const [marker, map] = arguments;"
+        "marker.scrollIntoView({block: 'center', behavior: 'instant'});"
+        "const [m, g] = [marker.getBoundingClientRect(), map.getBoundingClientRect()];"
+        "const [x, y] = [m.x + m.width / 2, m.y + m.height / 2];"
+        "return marker.contains(document.elementFromPoint(x, y)) ? [x - (g.x + g.width / 2), y - (g.y + g.height / 2)] : null;",
+        marker, group), 30, "the marker never stood clear on the map")
     ActionChains(driver).move_to_element_with_offset(group, round(dx), round(dy)).click().perform()
     card = panel.wait_for(lambda: driver.find_elements("css selector", "[role='dialog'][aria-label='RiverRat record']"),
                           30, "no card for the marker")[0]
@@ -147,8 +150,7 @@ def test_map_mode_and_the_player_card(panel):
     panel.wait_for(lambda: not driver.find_elements("css selector", "[role='dialog']"), 30, "the card stayed")
 
     press(panel, "Filter players")
-    options = panel.wait_for(lambda: driver.find_elements("css selector", "[role='option']"), 30, "no filter options")
-    [option for option in options if text_of(option) == "Everyone"][0].click()
+    press(panel, "Everyone")
     row = panel.wait_for(lambda: [r for r in driver.find_elements("css selector", ".tolvo-player-row")
                                   if "Builderman" in text_of(r)], 30, "the list never came back")[0]
     row.click()
