@@ -108,6 +108,7 @@ class App:
         """Starts the driver and a session on `binary` (the world's test build) with `environment`, asking
         for a browser of `browser_name` (None: any) and waiting `session_seconds` for the session."""
         self.world = world
+        self._start = (log_path, binary, environment, browser_name, session_seconds)
         self._service = Service(executable_path=DRIVER, env=environment or world.environment, log_path=log_path)
         self._service.start()
         options = _NamedOptions(browser_name)
@@ -126,6 +127,13 @@ class App:
         self.wait_for(lambda: self.control({"op": "invoke", "window": "main", "cmd": "concealed",
                                             "timeoutMs": 1000}).get("ok"), 60, "the main page never answered")
         return self
+
+    def restart(self):
+        """Ends this session and its program, then starts both again in the same world (home, keychain, fake),
+        as the same App object, so later flows keep using it."""
+        self.quit()
+        self.__init__(self.world, *self._start)
+        return self.wait_until_ready()
 
     def quit(self):
         """Ends the session, the driver and the program, whatever state they are in."""

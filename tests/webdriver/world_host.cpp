@@ -66,8 +66,9 @@ json::Value click_tray(FakeWatcher& watcher) {
   if (!main_loop::pump_until([&] { return !watcher.registered().empty(); }, 20s)) {
     return fail("the program's tray item never registered");
   }
+  // The latest registration is the running program's: a program started again registers anew.
   // Where a panel would put its icon: the top edge, in the middle.
-  if (!watcher.call_item(watcher.registered().front(), "Activate", g_variant_new("(ii)", 960, 10))) {
+  if (!watcher.call_item(watcher.registered().back(), "Activate", g_variant_new("(ii)", 960, 10))) {
     return fail("the tray item did not answer the click");
   }
   return ok();

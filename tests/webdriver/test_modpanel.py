@@ -1,0 +1,168 @@
+"""The mod panel in the real program against the fake service: players, the game feed and the logs of a
+server with a game in progress, a punishment logged from the form (and again after a refused send), the
+layout at a wide and a narrow window, the map mode and the player card."""
+
+import pytest
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+
+from main_window import (  # noqa: F401 (fixtures)
+    SECOND_SERVER_ID, fake, left_as_found, on_sign_in_screen, open_second_server, press, shown_texts,
+    screenshot, settled, sign_in_through_browser, text_of, with_second_server)
+
+pytestmark = pytest.mark.usefixtures("with_second_server", "left_as_found")
+
+PUNISHMENTS = f"/v1/servers/{SECOND_SERVER_ID}/punishments"
+WINDOW_HEIGHT = 870
+
+
+def columns_side_by_side(driver):
+    return driver.execute_script(
+        "const [a, b] = [...document.querySelectorAll('.tolvo-modpanel-column')].map((c) => c.getBoundingClientRect());"
+        "return !!a && !!b && Math.abs(a.top - b.top) < 1 && b.left > a.left;")
+
+
+def page_width(driver):
+    return driver.execute_script("return document.documentElement.clientWidth;")
+
+
+def resize(app, width):
+    app.driver.set_window_size(width, WINDOW_HEIGHT)
+    app.wait_for(lambda: abs(page_width(app.driver) - width) <= 16, 30, f"the window never became {width} px wide")
+
+
+def section(driver, title):
+    for found in driver.find_elements("css selector", ".tolvo-panel-section"):
+        if shown_texts(found, ".tolvo-panel-section-title")[:1] == [title]:
+            return found
+    return None
+
+
+def field(driver, placeholder):
+    return driver.find_element("css selector", f"[placeholder='{placeholder}']")
+
+
+def toast_titles(driver):
+    return shown_texts(driver, "[aria-label='Notifications'] .tolvo-toast-title")
+
+
+@pytest.fixture(scope="module")
+def panel(app, fake):
+    driver = on_sign_in_screen(app)
+    sign_in_through_browser(app, fake)
+    open_second_server(app)
+    app.wait_for(lambda: "3 players in game" in shown_texts(driver, "h2"), 30, "the players never showed")
+    yield app
+    app.switch_to("main")
+    resize(app, 1360)
+
+
+def test_players_feed_and_logs_of_the_server(panel):
+    driver = panel.driver
+    assert shown_texts(driver, ".tolvo-player-list .tolvo-player-name") == ["RiverRat", "StaffMember", "Builderman"]
+    assert "River City RP, 1 in queue" in shown_texts(driver, ".tolvo-panel-section-sub")
+    feed = panel.wait_for(lambda: shown_texts(driver, ".tolvo-feed-text"), 30, "the feed never showed")
+    assert any("Builderman" in row and "RiverRat" in row for row in feed), feed
+    panel.wait_for(lambda: "Reckless driving" in section(driver, "Punishment Logs").get_attribute("textContent"), 30,
+                   "the earlier punishment never showed")
+    panel.wait_for(lambda: "Kay" in section(driver, "On Duty").get_attribute("textContent"), 30,
+                   "the moderator on duty never showed")
+
+    resize(panel, 1360)
+    assert columns_side_by_side(driver)
+    screenshot(panel, "modpanel-1360")
+    resize(panel, 1060)
+    panel.wait_for(lambda: not columns_side_by_side(driver), 30, "the columns never stacked below 1100 px")
+    screenshot(panel, "modpanel-narrow")
+    resize(panel, 1360)
+    panel.wait_for(lambda: columns_side_by_side(driver), 30, "the columns never stood side by side again")
+
+
+def test_a_punishment_logged_from_the_form_shows_in_the_list_and_at_the_service(panel, fake):
+    driver = panel.driver
+    refusal = fake.add_failure({"host": "api", "method": "POST", "path": PUNISHMENTS, "times": 1,
+                                "action": {"kind": "error", "status": 503, "code": "UNAVAILABLE", "detail": "Try later."}})
+    try:
+        # Typed in another letter case than the roster's: sent as the roster spells it, with the player's id.
+        field(driver, "Who is this for?").send_keys("builderman")
+        field(driver, "What happened?").send_keys("Failure to roleplay")
+        field(driver, "Link to a clip or screenshot (optional)").send_keys("https://clips.example/42")
+        press(panel, "Log Warning")
+        panel.wait_for(lambda: "That punishment wasn't logged" in toast_titles(driver), 30, "no toast for the refusal")
+        # Nothing is lost: the moderator sends the same again.
+        assert field(driver, "What happened?").get_attribute("value") == "Failure to roleplay"
+        press(panel, "Log Warning")
+    finally:
+        fake.remove_failure(refusal)
+    panel.wait_for(lambda: "Warning logged for Builderman" in toast_titles(driver), 30, "no toast for the log")
+    press(panel, "Start Shift")
+    panel.wait_for(lambda: "You're on duty" in toast_titles(driver), 30, "no toast for the shift")
+    # The pointer over the stack spreads it out and holds the toasts.
+    ActionChains(driver).move_to_element(driver.find_element("css selector", ".tolvo-toast-region")).perform()
+    panel.wait_for(lambda: shown_texts(driver, ".tolvo-toast-summary span") == ["3 notifications"], 30,
+                   "the stack never spread out")
+    settled(panel, ".tolvo-toast-summary")
+    screenshot(panel, "main-toasts")
+    ActionChains(driver).move_to_element(driver.find_element("css selector", ".tolvo-modpanel-status")).perform()
+
+    logs = section(driver, "Punishment Logs")
+    panel.wait_for(lambda: "Failure to roleplay" in logs.get_attribute("textContent"), 30, "the new log never showed")
+    assert text_of(logs).index("Failure to roleplay") < text_of(logs).index("Reckless driving")
+    assert field(driver, "What happened?").get_attribute("value") == ""
+
+    posted = fake.requests(host="api", method="POST", path=PUNISHMENTS)
+    assert [entry["json"] for entry in posted] == [{
+        "username": "Builderman", "type": "Warning", "reason": "Failure to roleplay", "robloxId": "501",
+        "proof": "https://clips.example/42"}] * 2
+    keys = [entry["headers"]["idempotency-key"] for entry in posted]
+    assert len(set(keys)) == 2, "a resend reused the idempotency key"
+    stored = [record for record in fake.state()["servers"] if record["id"] == SECOND_SERVER_ID][0]["punishments"]
+    assert [record["reason"] for record in stored].count("Failure to roleplay") == 1
+
+
+def test_map_mode_and_the_player_card(panel):
+    driver = panel.driver
+    press(panel, "Filter players")
+    press(panel, "Map")
+    group = panel.wait_for(lambda: driver.find_elements("css selector", "[role='group'][aria-label='3 players on the map']"),
+                           30, "the map never showed the players")[0]
+    panel.wait_for(lambda: not driver.find_elements("css selector", "[role='listbox']"), 30, "the filter's list stayed open")
+    markers = [marker.get_attribute("aria-label") for marker in group.find_elements("css selector", "[role='button']")]
+    assert sorted(markers) == ["Builderman, Law Enforcement (P) - 1A-12", "RiverRat, Civilian",
+                               "StaffMember, Law Enforcement (S) - S-4"]
+    screenshot(panel, "modpanel-map")
+
+    # WebKit's driver will not click an SVG element itself; the pointer goes to its place on the map, once
+    # nothing else (a closing list, a scroll under way) is drawn there.
+    marker = group.find_element("css selector", "[role='button'][aria-label='RiverRat, Civilian']")
+    x, y = panel.wait_for(lambda: driver.execute_script(
+        "const marker = arguments[0];"
+        "marker.scrollIntoView({block: 'center', behavior: 'instant'});"
+        "const m = marker.getBoundingClientRect(), x = Math.round(m.x + m.width / 2), y = Math.round(m.y + m.height / 2);"
+        "return marker.contains(document.elementFromPoint(x, y)) ? [x, y] : null;", marker),
+        30, "the marker never stood clear on the map")
+    pointer = ActionBuilder(driver)
+    pointer.pointer_action.move_to_location(x, y)
+    pointer.pointer_action.click()
+    pointer.perform()
+    card = panel.wait_for(lambda: driver.find_elements("css selector", "[role='dialog'][aria-label='RiverRat record']"),
+                          30, "no card for the marker")[0]
+    panel.wait_for(lambda: "Outside the Area of Play" in card.get_attribute("textContent"), 30, "no zone on the card")
+    settled(panel, "[role='dialog']")
+    press(panel, "Close", within=card)
+    panel.wait_for(lambda: not driver.find_elements("css selector", "[role='dialog']"), 30, "the card stayed")
+
+    press(panel, "Filter players")
+    press(panel, "Everyone")
+    row = panel.wait_for(lambda: [r for r in driver.find_elements("css selector", ".tolvo-player-row")
+                                  if "Builderman" in text_of(r)], 30, "the list never came back")[0]
+    row.click()
+    card = panel.wait_for(lambda: driver.find_elements("css selector", "[role='dialog'][aria-label='Builderman record']"),
+                          30, "no card for the row")[0]
+    for expected in ("204, Main St", "In River City"):
+        panel.wait_for(lambda: expected in card.get_attribute("textContent"), 30, f"the card never showed {expected}")
+    assert card.find_elements("css selector", "[role='img'][aria-label='Builderman on the map']")
+    panel.wait_for(lambda: "Loading records" not in card.get_attribute("textContent"), 30, "the records never loaded")
+    settled(panel, "[role='dialog']")
+    screenshot(panel, "modpanel-player-card")
+    press(panel, "Close", within=card)
