@@ -14,6 +14,8 @@ SURFACE = "#0f0f0f"
 GOOD = "#4ade80"
 WARN = "#fbbf24"
 POPOVER = "#161616"
+# What a shaped window shows where WebKit has not drawn yet, without a compositor.
+UNDRAWN = "#000000"
 
 # The overlay's layout: the gutter around the row, the card's and a side panel's width, the gap between.
 GUTTER = 8
@@ -44,9 +46,18 @@ def count_colour(path, colour, region=None):
     if region:
         x, y, width, height = region
         command += ["-crop", f"{width}x{height}+{x}+{y}", "+repage"]
-    command += ["-alpha", "off", "-fill", "black", "+opaque", colour, "-fill", "white", "-opaque", colour,
-                "-format", "%[fx:round(mean*w*h)]", "info:"]
+    # Every other pixel white, then the colour's own black (so black itself can be counted; white cannot).
+    command += ["-alpha", "off", "-fill", "white", "+opaque", colour, "-fill", "black", "-opaque", colour,
+                "-format", "%[fx:round((1-mean)*w*h)]", "info:"]
     return int(subprocess.run(command, capture_output=True, text=True, check=True, timeout=30).stdout.strip())
+
+
+def drawn(path, rect, fill, share):
+    """Whether `rect` of the grab shows `fill` over at least `share` of it and is not left undrawn: a window
+    that grew shows black where its page has not caught up yet (the rounded corners may show the bare
+    screen, which is black too)."""
+    width, height = rect[2], rect[3]
+    return count_colour(path, fill, rect) >= share * width * height and count_colour(path, UNDRAWN, rect) < 0.01 * width * height
 
 
 def window_region(app, label):

@@ -8,7 +8,7 @@ import time
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
-from screen_grab import GOOD, SURFACE, WARN, count_colour, overlay_parts, screens_with_and_without_compositor
+from screen_grab import GOOD, SURFACE, WARN, count_colour, drawn, overlay_parts, screens_with_and_without_compositor
 
 SERVER_ID = "100"
 SESSION = {"expiresAt": 4000000000, "user": {"id": "1", "username": "staff"}, "guildId": SERVER_ID}
@@ -31,7 +31,7 @@ def press(driver, *keys):
 
 
 def filled(path, rect):
-    return count_colour(path, SURFACE, rect) >= FILLED * rect[2] * rect[3]
+    return drawn(path, rect, SURFACE, FILLED)
 
 
 def shows_result_at(path, card):

@@ -7,7 +7,7 @@ import time
 
 from selenium.common.exceptions import WebDriverException
 
-from screen_grab import POPOVER, count_colour, screens_with_and_without_compositor
+from screen_grab import POPOVER, drawn, screens_with_and_without_compositor
 
 IDENTIFIER = "app.tolvo.dunmo"
 # The menu box inside the panel window: 10 pixels of stage around it, 200 wide, 68 high with two items.
@@ -22,7 +22,7 @@ def visible(app, label):
 def shows_menu(path, window):
     x, y, _, _ = window
     width, height = MENU_SIZE
-    return count_colour(path, POPOVER, (x + MENU_INSET, y + MENU_INSET, width, height)) >= 0.5 * width * height
+    return drawn(path, (x + MENU_INSET, y + MENU_INSET, width, height), POPOVER, 0.5)
 
 
 def open_panel(app):
