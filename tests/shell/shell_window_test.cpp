@@ -168,7 +168,8 @@ TEST(ContentShapeRegion, ReadsOnlyListsOfFiveNumbers) {
   }
 }
 
-TEST_F(MainWindow, WithoutACompositorOnlyThePagesMarkedBoxesShow) {
+// A transparent floating window shaped to its page's marked boxes when no compositing manager runs.
+WindowOptions shaped_overlay_options() {
   WindowOptions options;
   options.label = "overlay";
   options.title = "Tolvo Dunmo";
@@ -177,7 +178,11 @@ TEST_F(MainWindow, WithoutACompositorOnlyThePagesMarkedBoxesShow) {
   options.transparent = true;
   options.shape_without_compositor = true;
   options.position = Point{30, 30};
-  Window& overlay = open(std::move(options));
+  return options;
+}
+
+TEST_F(MainWindow, WithoutACompositorOnlyThePagesMarkedBoxesShow) {
+  Window& overlay = open(shaped_overlay_options());
   ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(overlay.gtk_window())) != 0; }));
   ASSERT_NE(overlay.content_shape(), nullptr);
   if (gdk_screen_is_composited(gdk_screen_get_default())) GTEST_SKIP() << "a compositing manager runs on this display";
@@ -205,6 +210,39 @@ TEST_F(MainWindow, WithoutACompositorOnlyThePagesMarkedBoxesShow) {
   // Faded out, the box leaves nothing of the window.
   eval(overlay, "document.querySelector('[data-window-shape]').style.opacity = '0'; return true;");
   EXPECT_TRUE(pump_until([&] { return overlay.content_shape()->applied() == std::vector<ShapeRect>{}; }, 5s));
+}
+
+// While the page hides its only marked box the window is shaped to nothing, yet WebKit still hands it frames
+// and waits for them to be shown; a window that stopped drawing would leave the page stalled and the
+// screen stale once the box comes back.
+TEST_F(MainWindow, AWindowShapedToNothingStillDrawsItsPage) {
+  Window& overlay = open(shaped_overlay_options());
+  ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(overlay.gtk_window())) != 0; }));
+  if (gdk_screen_is_composited(gdk_screen_get_default())) GTEST_SKIP() << "a compositing manager runs on this display";
+
+  eval(overlay,
+       "const box = document.createElement('div'); box.dataset.windowShape = '';"
+       "box.style.cssText = 'position:fixed;left:8px;top:8px;width:400px;height:112px;background:#111;opacity:0';"
+       "document.body.append(box); return true;");
+  ASSERT_TRUE(pump_until([&] { return overlay.content_shape()->applied() == std::vector<ShapeRect>{}; }, 5s));
+  int draws = 0;
+  const gulong counting = g_signal_connect_swapped(overlay.web_view(), "draw", G_CALLBACK(+[](int* count) {
+                                                     ++*count;
+                                                     return FALSE;
+                                                   }),
+                                                   &draws);
+  eval(overlay,
+       "document.body.style.background = '#222'; let frame = 0;"
+       "const step = () => { frame += 1; document.body.style.background = frame % 2 ? '#333' : '#222';"
+       "  if (frame < 60) requestAnimationFrame(step); };"
+       "requestAnimationFrame(step); return true;");
+  EXPECT_TRUE(pump_until([&] { return draws > 0; }, 5s)) << "the page was never drawn while the window had no shape";
+  g_signal_handler_disconnect(overlay.web_view(), counting);
+
+  // And the box, shown again, gives the window its shape back.
+  eval(overlay, "document.querySelector('[data-window-shape]').style.opacity = '1'; return true;");
+  const std::vector<ShapeRect> card{{8, 8, 400, 112, 0}};
+  EXPECT_TRUE(pump_until([&] { return overlay.content_shape()->applied() == card; }, 5s));
 }
 
 TEST_F(MainWindow, MonitorQueries) {

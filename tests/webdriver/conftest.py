@@ -8,8 +8,7 @@ import pytest
 from tolvo_webdriver import App, World
 
 
-@pytest.fixture(scope="session")
-def world():
+def start_world():
     build = os.environ.get("TOLVO_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build", "test"))
     host = os.path.join(build, "tests", "webdriver", "webdriver_world_host")
     if not os.access(host, os.X_OK):
@@ -17,21 +16,44 @@ def world():
     started = World(host)
     if started.skip_reason:
         pytest.skip(started.skip_reason)
+    return started
+
+
+def start_app(world, log_name):
+    os.makedirs(world.artifacts, exist_ok=True)
+    session = App(world, os.path.join(world.artifacts, log_name))
+    try:
+        session.wait_until_ready()
+    except Exception:
+        session.quit()
+        raise
+    return session
+
+
+@pytest.fixture(scope="session")
+def world():
+    started = start_world()
     yield started
     started.close()
 
 
 @pytest.fixture(scope="session")
 def app(world):
-    os.makedirs(world.artifacts, exist_ok=True)
-    session = App(world, os.path.join(world.artifacts, "WebKitWebDriver.log"))
-    try:
-        session.wait_until_ready()
-    except Exception:
-        session.quit()
-        raise
+    session = start_app(world, "WebKitWebDriver.log")
     yield session
     session.quit()
+
+
+@pytest.fixture(scope="module")
+def own_app():
+    """A program in a world of its own, for flows that end the program (the shared one runs on)."""
+    own_world = start_world()
+    try:
+        session = start_app(own_world, "WebKitWebDriver-own.log")
+        yield session
+        session.quit()
+    finally:
+        own_world.close()
 
 
 @pytest.fixture(scope="session")

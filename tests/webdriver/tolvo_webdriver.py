@@ -151,6 +151,10 @@ class App:
                 pass
         self._service.stop()
 
+    def program_pids(self):
+        """The processes the driver started for this session: the program, while it runs."""
+        return _children(self._service.process.pid)
+
     # Windows
 
     def labels(self):

@@ -1,5 +1,8 @@
 #include "platform/shell/gtk/content_shape.hpp"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -129,15 +132,32 @@ void ContentShape::on_evaluated(void* view, void* result, void* self) {
   if (rects && rects != shape->applied_) shape->apply(std::move(rects));
 }
 
+// The shape goes to the X window alone. Given to GDK, it would also clip GTK's painting, and a window
+// shaped to nothing would never paint: WebKit then waits for a frame that is never shown, the page's
+// animations stop (the card's entry fade among them, which is what would give the window a shape
+// again), and the screen keeps a stale frame for as long as the shape lasts.
 void ContentShape::apply(std::optional<std::vector<ShapeRect>> rects) {
-  GtkWidget* widget = GTK_WIDGET(window_.gtk_window());
+  GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window_.gtk_window()));
+  if (!native || !GDK_IS_X11_WINDOW(native)) return;
+  Display* display = GDK_WINDOW_XDISPLAY(native);
+  const ::Window xid = GDK_WINDOW_XID(native);
   if (rects) {
+    const int scale = gdk_window_get_scale_factor(native);
     cairo_region_t* region = rounded_region(*rects);
-    gtk_widget_shape_combine_region(widget, region);
+    std::vector<XRectangle> boxes(static_cast<std::size_t>(cairo_region_num_rectangles(region)));
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      cairo_rectangle_int_t box;
+      cairo_region_get_rectangle(region, static_cast<int>(i), &box);
+      boxes[i] = {static_cast<short>(box.x * scale), static_cast<short>(box.y * scale),
+                  static_cast<unsigned short>(box.width * scale), static_cast<unsigned short>(box.height * scale)};
+    }
     cairo_region_destroy(region);
+    XShapeCombineRectangles(display, xid, ShapeBounding, 0, 0, boxes.data(), static_cast<int>(boxes.size()), ShapeSet,
+                            Unsorted);
   } else {
-    gtk_widget_shape_combine_region(widget, nullptr);
+    XShapeCombineMask(display, xid, ShapeBounding, 0, 0, None, ShapeSet);
   }
+  XFlush(display);
   applied_ = std::move(rects);
 }
 
