@@ -4,7 +4,7 @@ layout at a wide and a narrow window, the map mode and the player card."""
 
 import pytest
 from selenium.webdriver.common.action_chains import ActionChains
-from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.keys import Keys
 
 from main_window import (  # noqa: F401 (fixtures)
     SECOND_SERVER_ID, fake, left_as_found, on_sign_in_screen, open_second_server, press, shown_texts,
@@ -132,19 +132,14 @@ def test_map_mode_and_the_player_card(panel):
                                "StaffMember, Law Enforcement (S) - S-4"]
     screenshot(panel, "modpanel-map")
 
-    # WebKit's driver will not click an SVG element itself; the pointer goes to its place on the map, once
-    # nothing else (a closing list, a scroll under way) is drawn there.
+    # WebKit's driver will not click an SVG element itself, and a pointer sent to the marker's place was lost
+    # now and then under load; a marker is a button, so it is taken the keyboard's way, focused and Enter.
     marker = group.find_element("css selector", "[role='button'][aria-label='RiverRat, Civilian']")
-    x, y = panel.wait_for(lambda: driver.execute_script(
-        "const marker = arguments[0];"
-        "marker.scrollIntoView({block: 'center', behavior: 'instant'});"
-        "const m = marker.getBoundingClientRect(), x = Math.round(m.x + m.width / 2), y = Math.round(m.y + m.height / 2);"
-        "return marker.contains(document.elementFromPoint(x, y)) ? [x, y] : null;", marker),
-        30, "the marker never stood clear on the map")
-    pointer = ActionBuilder(driver)
-    pointer.pointer_action.move_to_location(x, y)
-    pointer.pointer_action.click()
-    pointer.perform()
+    driver.execute_script("arguments[0].scrollIntoView({block: 'center', behavior: 'instant'}); arguments[0].focus();",
+                          marker)
+    panel.wait_for(lambda: driver.execute_script("return document.activeElement === arguments[0];", marker),
+                   30, "the marker never took the focus")
+    ActionChains(driver).send_keys(Keys.ENTER).perform()
     card = panel.wait_for(lambda: driver.find_elements("css selector", "[role='dialog'][aria-label='RiverRat record']"),
                           30, "no card for the marker")[0]
     panel.wait_for(lambda: "Outside the Area of Play" in card.get_attribute("textContent"), 30, "no zone on the card")
