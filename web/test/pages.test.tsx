@@ -6,9 +6,9 @@ import panelHtml from "../panel.html?raw";
 import { productName } from "../src/config/build";
 
 const pages = [
-  { page: "index.html", html: indexHtml, window: "main", entry: "/src/main/main.tsx", load: () => import("../src/main/main"), shows: ["heading", "Sign in to Tolvo"] },
-  { page: "overlay.html", html: overlayHtml, window: "overlay", entry: "/src/overlay/overlay.tsx", load: () => import("../src/overlay/overlay"), shows: ["region", "Capture"] },
-  { page: "panel.html", html: panelHtml, window: "panel", entry: "/src/panel/panel.tsx", load: () => import("../src/panel/panel"), shows: ["navigation", productName] },
+  { page: "index.html", html: indexHtml, window: "main", entry: "/src/main/main.tsx", load: () => import("../src/main/main"), warm: () => import("../src/main/MainApp"), shows: ["heading", "Sign in to Tolvo"] },
+  { page: "overlay.html", html: overlayHtml, window: "overlay", entry: "/src/overlay/overlay.tsx", load: () => import("../src/overlay/overlay"), warm: () => import("../src/overlay/OverlayCard"), shows: ["region", "Capture"] },
+  { page: "panel.html", html: panelHtml, window: "panel", entry: "/src/panel/panel.tsx", load: () => import("../src/panel/panel"), warm: () => import("../src/panel/TrayPanel"), shows: ["navigation", productName] },
 ] as const;
 
 // jsdom lays nothing out; the small windows' pages observe sizes all the same.
@@ -23,8 +23,14 @@ beforeAll(() => {
   );
 });
 
-describe.each(pages)("$page", ({ html, window, entry, load, shows: [role, name] }) => {
+describe.each(pages)("$page", ({ html, window, entry, load, warm, shows: [role, name] }) => {
   const page = new DOMParser().parseFromString(html, "text/html");
+
+  // Transforming a whole page's modules takes seconds on a busy machine; done here, the render below is timed
+  // alone: a render that overran its time limit hung the whole run instead of failing.
+  beforeAll(async () => {
+    await warm();
+  }, 120_000);
 
   afterEach(() => {
     document.body.replaceChildren();
