@@ -8,7 +8,8 @@ import { useToast } from "../toasts/ToastProvider";
 import { ModPanelPlace } from "./ModPanelPlace";
 import { LoadingScreen } from "./LoadingScreen";
 import { ServerListPage } from "./ServerListPage";
-import { SettingsPlace, type SettingsTab } from "./SettingsPlace";
+import { SettingsScreen } from "../settings/SettingsScreen";
+import type { SettingsTab } from "../settings/settingsTabs";
 import { useSettingsHandlers } from "./settingsHandlers";
 import { useRosterWatch } from "./useRosterWatch";
 import { useSnapshot } from "./useSnapshot";
@@ -30,11 +31,11 @@ const asFocusPlayer = (payload: unknown): FocusPlayer | null => {
 export function MainRouter() {
   const account = useAccount();
   const toast = useToast();
-  const { snapshot, setSnapshot, refreshSnapshot } = useSnapshot();
+  const { snapshot, setSnapshot, refreshSnapshot, writes } = useSnapshot();
   const [conflict, setConflict] = useState(false);
   const [tab, setTab] = useState<SettingsTab | null>(null);
   const [focus, setFocus] = useState<FocusPlayer | null>(null);
-  const handlers = useSettingsHandlers({ setSnapshot, setConflict, refreshSnapshot, toast });
+  const handlers = useSettingsHandlers({ setSnapshot, setConflict, refreshSnapshot, toast, writes });
 
   useRosterWatch();
   useAutoShift(snapshot?.robloxRunning ?? null, snapshot?.settings.behaviour.autoShift ?? "off");
@@ -65,7 +66,7 @@ export function MainRouter() {
   if (snapshot === null) return <LoadingScreen />;
   if (tab !== null) {
     return (
-      <SettingsPlace
+      <SettingsScreen
         tab={tab}
         onTab={setTab}
         onBack={() => setTab(null)}
