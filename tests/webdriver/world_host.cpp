@@ -6,7 +6,11 @@
 //                   {"ready":false,"skip":bool,"error":"..."}
 //   {"op":"prepare"}                         signs the running program in and watches the test server
 //   {"op":"control","request":{...}}         one request on the program's test control channel
-//   {"op":"capture","name":"Builderman"}     the capture key pressed over a name the game draws
+//   {"op":"capture","name":"Builderman"}     the capture key pressed over a name the game draws;
+//                                            "keys":"Ctrl+Alt+K" presses that combination instead
+//   {"op":"hold_keys","keys":"Ctrl+Alt+J"}    another X client grabs the combination, as another
+//                                            program's shortcut would
+//   {"op":"release_keys"}                    that client lets go of every combination it holds
 //   {"op":"opened"}                          the links handed to the desktop's opener so far
 //   {"op":"tray_click"}                      a click on the program's tray icon (a StatusNotifierWatcher
 //                                            of the host's own stands in for the panel's tray host)
@@ -26,6 +30,7 @@
 #include "tests/e2e/capture_world.hpp"
 #include "tests/support/main_loop.hpp"
 #include "tests/tray/fake_watcher.hpp"
+#include "tests/webdriver/key_holder.hpp"
 
 namespace tolvo::e2e {
 namespace {
@@ -74,7 +79,7 @@ json::Value click_tray(FakeWatcher& watcher) {
   return ok();
 }
 
-json::Value serve(CaptureWorld& world, FakeWatcher& watcher, const json::Value& request) {
+json::Value serve(CaptureWorld& world, FakeWatcher& watcher, KeyHolder& holder, const json::Value& request) {
   const std::string op = request.value("op", "");
   if (op == "prepare") {
     auto prepared = world.prepare_program();
@@ -88,8 +93,16 @@ json::Value serve(CaptureWorld& world, FakeWatcher& watcher, const json::Value& 
     const DrawnName& drawn = world.name(request.value("name", ""));
     if (drawn.name.empty()) return fail("the game does not draw " + request.value("name", std::string()));
     if (!world.activate(world.game_window())) return fail("the game window could not be brought to the front");
-    auto pressed = world.press_at(drawn.x, drawn.y, capture_key);
+    auto pressed = world.press_at(drawn.x, drawn.y, request.value("keys", std::string(capture_key)));
     return pressed ? ok() : fail(pressed.error());
+  }
+  if (op == "hold_keys") {
+    auto held = holder.hold(request.value("keys", std::string()));
+    return held ? ok() : fail(held.error());
+  }
+  if (op == "release_keys") {
+    holder.release_all();
+    return ok();
   }
   if (op == "opened") return ok(opened_links(world.home()));
   if (op == "tray_click") return click_tray(watcher);
@@ -136,13 +149,15 @@ int host() {
             {"binary", TOLVO_APP_BINARY},
             {"artifacts", TOLVO_TEST_ARTIFACTS}});
   // Requests are served on the main loop, which also answers the program's calls to the watcher.
+  KeyHolder holder(world.display());
   struct Session {
     CaptureWorld& world;
     FakeWatcher& watcher;
+    KeyHolder& holder;
     FILE* out;
     GMainLoop* loop;
     std::string pending;
-  } session{world, watcher, out, g_main_loop_new(nullptr, FALSE), {}};
+  } session{world, watcher, holder, out, g_main_loop_new(nullptr, FALSE), {}};
   g_unix_fd_add(
       STDIN_FILENO, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
       [](int fd, GIOCondition, gpointer data) -> gboolean {
@@ -157,7 +172,7 @@ int host() {
         for (std::size_t end; (end = self.pending.find('\n')) != std::string::npos;) {
           const auto request = json::Value::parse(self.pending.substr(0, end), nullptr, false);
           self.pending.erase(0, end + 1);
-          say(self.out, request.is_object() ? serve(self.world, self.watcher, request)
+          say(self.out, request.is_object() ? serve(self.world, self.watcher, self.holder, request)
                                             : fail("a request is one JSON object"));
         }
         return G_SOURCE_CONTINUE;
