@@ -1,5 +1,5 @@
 import { act, render } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from "vitest";
 import { api } from "../../api/api";
 import type { Punishment, ServerInfo, Shift } from "../../api/records";
 import type { CustomAlert } from "../../shared/nativeRecords";
@@ -57,8 +57,8 @@ const toastTitles = () => [...document.querySelectorAll(".tolvo-toast-title")].m
 const settle = () => act(async () => vi.advanceTimersByTimeAsync(0));
 const nextPoll = () => act(async () => vi.advanceTimersByTimeAsync(ACTIVITY_POLL_MS));
 
-let list: ReturnType<typeof vi.spyOn<typeof api.punishments, "list">>;
-let active: ReturnType<typeof vi.spyOn<typeof api.shifts, "active">>;
+let list: MockInstance<typeof api.punishments.list>;
+let active: MockInstance<typeof api.shifts.active>;
 let events: AlertEvent[];
 let leave: () => void;
 

@@ -1,5 +1,5 @@
 import { act, render } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from "vitest";
 import { api } from "../../api/api";
 import type { ActiveSession, ServerInfo } from "../../api/records";
 import { clearCache } from "../../api/responseCache";
@@ -30,7 +30,7 @@ const titles = () => [...document.querySelectorAll(".tolvo-toast")].map((card) =
 const settle = () => act(async () => vi.advanceTimersByTimeAsync(0));
 const nextPoll = () => act(async () => vi.advanceTimersByTimeAsync(SESSION_POLL_MS));
 
-let active: ReturnType<typeof vi.spyOn<typeof api.sessions, "active">>;
+let active: MockInstance<typeof api.sessions.active>;
 
 beforeEach(() => {
   vi.useFakeTimers();
