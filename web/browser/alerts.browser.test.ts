@@ -97,4 +97,34 @@ describe("alerts on the main page against the fake service", () => {
     expect(await notifications(opened)).toEqual([]);
     await page.close();
   });
+
+  it("adds, switches and deletes custom alerts in the editor, with the types of the server", async () => {
+    const opened = await openPage(browser.context, `${pages.origin}/browser/pages/mainProbes.html?show=alerts`, { label: "main", token: TOKEN, storage: sessionStorage() }, http);
+    const { page } = opened;
+    await page.setViewportSize({ width: 720, height: 560 });
+    const add = page.getByRole("button", { name: "Add", exact: true });
+    await page.getByRole("button", { name: "Punishment type" }).click();
+    await page.getByRole("option", { name: "Kick" }).click();
+    await add.click();
+    await page.getByText("A Kick is logged in Main", { exact: true }).waitFor();
+    await page.getByText("You already have that alert.").waitFor();
+    expect(await add.isDisabled()).toBe(true);
+
+    await page.getByRole("button", { name: "Alert me when" }).click();
+    await page.getByRole("option", { name: "A player joins" }).click();
+    const name = page.getByRole("textbox", { name: "Roblox username" });
+    await name.fill("no-hyphens");
+    await page.getByText("Roblox usernames are 3 to 20 letters, numbers or underscores.").waitFor();
+    await name.fill(" Builder_Bob ");
+    await name.press("Enter");
+    await page.getByText("Builder_Bob joins Main", { exact: true }).waitFor();
+    expect(await name.inputValue()).toBe("");
+    await page.getByRole("switch", { name: "A Kick is logged in Main alert" }).click();
+    expect(await page.getByRole("switch", { name: "A Kick is logged in Main alert" }).getAttribute("aria-checked")).toBe("false");
+    await screenshot(page, "alerts-editor", { fullPage: false });
+    await page.getByRole("button", { name: "Delete the A Ban is logged in River City RP alert" }).click();
+    await page.getByText("A Ban is logged in River City RP").waitFor({ state: "detached" });
+    expect(fake.service.requests({ method: "GET", path: `/v1/servers/${SERVER_ID}/punishments/types` })).toHaveLength(1);
+    await page.close();
+  });
 });

@@ -95,7 +95,7 @@ export function CustomAlertsEditor({ alerts, onChange }: CustomAlertsEditorProps
         ) : (
           <p className="tolvo-alert-types-note tolvo-alert-fill">{typesNote(serverId, types.error)}</p>
         )}
-        <Button size="sm" disabled={!row.canAdd} onClick={add}>
+        <Button disabled={!row.canAdd} onClick={add}>
           <Plus size={14} aria-hidden="true" />
           Add
         </Button>
