@@ -15,6 +15,7 @@
 //   {"op":"tray_click"}                      a click on the program's tray icon (a StatusNotifierWatcher
 //                                            of the host's own stands in for the panel's tray host)
 //   {"op":"fake","method":"requests","filter":"..."}  the fake service's request log
+//   {"op":"discord"}, {"op":"notifications"}  what the desktop peers of alerts saw (alert_peers.hpp)
 // Every answer is {"ok":true,"value":...} or {"ok":false,"error":"..."}. End of input ends everything.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,6 +31,7 @@
 #include "tests/e2e/capture_world.hpp"
 #include "tests/support/main_loop.hpp"
 #include "tests/tray/fake_watcher.hpp"
+#include "tests/webdriver/alert_peers.hpp"
 #include "tests/webdriver/key_holder.hpp"
 
 namespace tolvo::e2e {
@@ -112,6 +114,12 @@ json::Value serve(CaptureWorld& world, FakeWatcher& watcher, KeyHolder& holder, 
   return fail("unknown request " + request.dump());
 }
 
+json::Value answer(CaptureWorld& world, FakeWatcher& watcher, KeyHolder& holder, AlertPeers& peers,
+                   const json::Value& request) {
+  if (auto answered = peers.serve(request)) return *answered;
+  return serve(world, watcher, holder, request);
+}
+
 // The answers get standard output to themselves; the world's programs write theirs to standard error.
 FILE* take_standard_output() {
   const int answers = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
@@ -144,6 +152,11 @@ int host() {
     say(out, {{"ready", false}, {"skip", false}, {"error", "the tray watcher did not get its bus name"}});
     return 0;
   }
+  auto peers = AlertPeers::start(world.home(), world.bus_address());
+  if (!peers) {
+    say(out, {{"ready", false}, {"skip", false}, {"error", peers.error()}});
+    return 0;
+  }
   say(out, {{"ready", true},
             {"environment", environment(world.home())},
             {"binary", TOLVO_APP_BINARY},
@@ -154,10 +167,11 @@ int host() {
     CaptureWorld& world;
     FakeWatcher& watcher;
     KeyHolder& holder;
+    AlertPeers& peers;
     FILE* out;
     GMainLoop* loop;
     std::string pending;
-  } session{world, watcher, holder, out, g_main_loop_new(nullptr, FALSE), {}};
+  } session{world, watcher, holder, **peers, out, g_main_loop_new(nullptr, FALSE), {}};
   g_unix_fd_add(
       STDIN_FILENO, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
       [](int fd, GIOCondition, gpointer data) -> gboolean {
@@ -172,7 +186,7 @@ int host() {
         for (std::size_t end; (end = self.pending.find('\n')) != std::string::npos;) {
           const auto request = json::Value::parse(self.pending.substr(0, end), nullptr, false);
           self.pending.erase(0, end + 1);
-          say(self.out, request.is_object() ? serve(self.world, self.watcher, self.holder, request)
+          say(self.out, request.is_object() ? answer(self.world, self.watcher, self.holder, self.peers, request)
                                             : fail("a request is one JSON object"));
         }
         return G_SOURCE_CONTINUE;

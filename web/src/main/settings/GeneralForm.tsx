@@ -2,6 +2,7 @@
 import { Button, PageFrame, Select, SettingsGroup, SettingsRow, Switch } from "../../shared/controls";
 import { NativeCommands } from "../../shared/nativeCommands";
 import type { AutoShiftMode } from "../../shared/nativeRecords";
+import { presenceStatusText } from "../presence/presenceText";
 import type { FormProps } from "./formProps";
 
 const AUTO_SHIFT_OPTIONS = [
@@ -30,7 +31,7 @@ export function GeneralForm({ snapshot, patch }: FormProps) {
         </SettingsRow>
         {behaviour.richPresence && (
           <>
-            <SettingsRow title="Discord connection">
+            <SettingsRow title="Discord connection" description={presenceStatusText(snapshot.presence.status, snapshot.presence.detail) ?? undefined}>
               <Button variant="quiet" size="sm" onClick={() => NativeCommands.refreshPresence().catch(() => undefined)}>
                 Refresh
               </Button>

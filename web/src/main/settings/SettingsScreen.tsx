@@ -1,6 +1,7 @@
 // The settings screen as the router shows it: the frame and the open tab's page, and only that one.
 import { Fragment } from "react";
 import type { StatusSnapshot } from "../../shared/nativeRecords";
+import { playDing, playModCallChime } from "../alerts/alertSounds";
 import type { SettingsHandlers } from "../shell/settingsHandlers";
 import { NotificationsPage } from "../toasts/NotificationsPage";
 import type { AlertPreview } from "./AlertsForm";
@@ -21,7 +22,7 @@ interface SettingsScreenProps {
   handlers: SettingsHandlers;
 }
 
-const ALERT_PREVIEW: AlertPreview = { ding: () => undefined, chime: () => undefined };
+const ALERT_PREVIEW: AlertPreview = { ding: playDing, chime: playModCallChime };
 
 export function SettingsScreen({ tab, onTab, onBack, backLabel, snapshot, conflict, handlers }: SettingsScreenProps) {
   const behaviour = snapshot.settings.behaviour;

@@ -6,6 +6,14 @@ import type { BehaviourSettings, Settings, StatusSnapshot } from "../../shared/n
 
 const commands = vi.hoisted(() => ({ refreshPresence: vi.fn(async () => undefined) }));
 vi.mock("../../shared/nativeCommands", () => ({ NativeCommands: commands }));
+// The editor has its own tests; here only what it hands back matters.
+vi.mock("../alerts/CustomAlertsEditor", () => ({
+  CustomAlertsEditor: ({ alerts, onChange }: { alerts: unknown[]; onChange: (alerts: unknown[]) => void }) => (
+    <button type="button" onClick={() => onChange([...alerts, { id: "a1", kind: "join", value: "Builderman", enabled: true, guildId: "100", server: "Main" }])}>
+      Custom alerts editor with {alerts.length}
+    </button>
+  ),
+}));
 
 const { SettingsSections } = await import("./SettingsSections");
 const { testSnapshot } = await import("./testSnapshot");
@@ -111,6 +119,22 @@ describe("the settings forms", () => {
     fireEvent.click(screen.getByRole("switch", { name: "Read usernames with your capture key" }));
     expect(screen.queryByText("Recognition")).not.toBeInTheDocument();
     expect(lastSent()?.behaviour).toMatchObject({ captureEnabled: false, verifyWithRoblox: true, copyOnDetect: true, keepHistory: false });
+  });
+
+  it("hands the custom alerts editor's list to the settings, between the two groups", () => {
+    show("notifications");
+    const editor = screen.getByRole("button", { name: "Custom alerts editor with 0" });
+    expect(editor.previousElementSibling).toHaveTextContent("Alert me when");
+    fireEvent.click(editor);
+    expect(lastSent()?.behaviour.alerts).toEqual([{ id: "a1", kind: "join", value: "Builderman", enabled: true, guildId: "100", server: "Main" }]);
+    expect(screen.getByRole("button", { name: "Custom alerts editor with 1" })).toBeInTheDocument();
+  });
+
+  it("describes the Discord connection from the snapshot's presence", () => {
+    const start = testSnapshot();
+    start.presence = { status: "unavailable", detail: "Discord isn't open" };
+    render(<Harness section="general" start={start} />);
+    expect(screen.getByText("Discord isn't open. Dunmo tries again every 30 seconds.")).toBeInTheDocument();
   });
 
   it("asks Discord again from Refresh and reports the program's state", () => {

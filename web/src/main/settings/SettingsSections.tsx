@@ -1,5 +1,5 @@
 // The four settings forms; each change goes out as the whole settings record through onPatch.
-import type { ReactNode } from "react";
+import { CustomAlertsEditor } from "../alerts/CustomAlertsEditor";
 import type { Settings, StatusSnapshot } from "../../shared/nativeRecords";
 import { AlertsForm, type AlertPreview } from "./AlertsForm";
 import { CaptureForm } from "./CaptureForm";
@@ -14,10 +14,9 @@ interface SettingsSectionsProps {
   snapshot: StatusSnapshot;
   onPatch: (settings: Settings) => void;
   preview: AlertPreview;
-  customAlerts?: ReactNode;
 }
 
-export function SettingsSections({ section, snapshot, onPatch, preview, customAlerts }: SettingsSectionsProps) {
+export function SettingsSections({ section, snapshot, onPatch, preview }: SettingsSectionsProps) {
   // Built from the settings shown now, so it carries earlier changes whose replies are still out.
   const patch = (change: SettingsPatch) => onPatch(patchedSettings(snapshot.settings, change));
   switch (section) {
@@ -28,6 +27,13 @@ export function SettingsSections({ section, snapshot, onPatch, preview, customAl
     case "capture":
       return <CaptureForm snapshot={snapshot} patch={patch} />;
     case "notifications":
-      return <AlertsForm snapshot={snapshot} patch={patch} preview={preview} customAlerts={customAlerts} />;
+      return (
+        <AlertsForm
+          snapshot={snapshot}
+          patch={patch}
+          preview={preview}
+          customAlerts={<CustomAlertsEditor alerts={snapshot.settings.behaviour.alerts} onChange={(alerts) => patch({ alerts })} />}
+        />
+      );
   }
 }

@@ -3,7 +3,14 @@ import { listen, isInShell } from "@shell";
 import { useCallback, useEffect, useState } from "react";
 import { useAccount } from "../account/AccountProvider";
 import { SignInPage } from "../account/SignInPage";
+import { alertSettings } from "../alerts/alertSettings";
+import { useActivityAlerts } from "../alerts/useActivityAlerts";
+import { useAlertSounds } from "../alerts/useAlertSounds";
+import { useDesktopAlerts } from "../alerts/useDesktopAlerts";
+import { useSessionAlerts } from "../alerts/useSessionAlerts";
+import { useStreamAlerts } from "../alerts/useStreamAlerts";
 import { useAutoShift } from "../modpanel/shifts/useAutoShift";
+import { usePresenceSync } from "../presence/usePresenceSync";
 import { useToast } from "../toasts/ToastProvider";
 import { ModPanelPlace } from "./ModPanelPlace";
 import { LoadingScreen } from "./LoadingScreen";
@@ -37,7 +44,15 @@ export function MainRouter() {
   const [focus, setFocus] = useState<FocusPlayer | null>(null);
   const handlers = useSettingsHandlers({ setSnapshot, setConflict, refreshSnapshot, toast, writes });
 
+  // The page-wide hooks run on every screen, in this order.
+  const alerts = alertSettings(snapshot);
+  useStreamAlerts(alerts.alerts);
   useRosterWatch();
+  useSessionAlerts();
+  useAlertSounds(alerts.alertSounds, alerts.dingVolume);
+  useActivityAlerts({ punishments: alerts.dingPunishments, shifts: alerts.dingShifts, volume: alerts.dingVolume, alerts: alerts.alerts });
+  usePresenceSync(alerts.richPresence, alerts.hideServer);
+  useDesktopAlerts(alerts.desktopNotifications);
   useAutoShift(snapshot?.robloxRunning ?? null, snapshot?.settings.behaviour.autoShift ?? "off");
 
   useEffect(() => {
