@@ -29,7 +29,17 @@ export function SettingsScreen({ tab, onTab, onBack, backLabel, snapshot, confli
   const page = () => {
     switch (tab) {
       case "keybinds":
-        return <KeybindsPage keybinds={snapshot.keybinds} conflict={conflict} {...handlers} />;
+        return (
+          <KeybindsPage
+            keybinds={snapshot.keybinds}
+            conflict={conflict}
+            onSaveCapture={handlers.onSaveCapture}
+            onDeleteCapture={handlers.onDeleteCapture}
+            onLabelCapture={handlers.onLabelCapture}
+            onPromoteCapture={handlers.onPromoteCapture}
+            onSaveGlobal={handlers.onSaveGlobal}
+          />
+        );
       case "inbox":
         return <NotificationsPage />;
       case "history":
