@@ -40,14 +40,6 @@ const VALUE_KEYS: Readonly<Record<string, string>> = {
 const MODIFIER_KEYS = new Set(["Control", "Meta", "Shift", "Alt", "AltGraph"]);
 const MOUSE_KEYS: Readonly<Record<number, string>> = { 1: "Mouse3", 3: "Mouse4", 4: "Mouse5" };
 
-/** Every key name the recorder can write, for checks against what the back end parses. */
-export const RECORDABLE_KEYS: readonly string[] = [
-  ..."ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789",
-  ...Array.from({ length: 24 }, (_, n) => `F${n + 1}`),
-  ...CODE_KEYS,
-  ...Object.values(VALUE_KEYS),
-];
-
 const isFunctionKey = (name: string) => /^F\d{1,2}$/.test(name);
 
 // Keys that do nothing else on their own, so they may be a shortcut without a modifier.
