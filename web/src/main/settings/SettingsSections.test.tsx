@@ -99,6 +99,14 @@ describe("the settings forms", () => {
     expect(screen.getByRole("radio", { name: "Bottom Left" })).toHaveAttribute("aria-checked", "true");
   });
 
+  it("draws a 1920 × 1080 screen without a size caption when the snapshot has no display", () => {
+    const start = testSnapshot();
+    start.displays = [];
+    render(<Harness section="overlay" start={start} />);
+    expect(screen.getByRole("radiogroup", { name: "Overlay position" }).style.aspectRatio).toBe(String(1920 / 1080));
+    expect(screen.queryByText(/screen$/)).not.toBeInTheDocument();
+  });
+
   it("shows a stored hide time the list lacks under its own length, not as Never", () => {
     show("overlay", { dismissAfterMs: 1500 });
     expect(screen.getByRole("button", { name: "Hide result after" })).toHaveTextContent("1.5 seconds");
