@@ -22,6 +22,7 @@ SESSION = {"expiresAt": 4000000000, "user": {"id": "1", "username": "staff", "di
 NEW_SHORTCUT = "CommandOrControl+Alt+K"
 NEW_SHORTCUT_KEYS = "Ctrl+Alt+K"
 HELD_ELSEWHERE = "Ctrl+Alt+J"
+PAGE_NOTICE = "The shift didn't start: Tolvo could not be reached."
 TABS = [("general", "General", "General"), ("overlay", "Overlay", "Overlay"), ("capture", "Capture", "Capture"),
         ("keybinds", "Keybinds", "Keybinds"), ("notifications", "Alerts", "Alerts"),
         ("inbox", "Notifications", "Notifications"), ("history", "History", "History"), ("logs", "Logs", "Logs")]
@@ -162,6 +163,12 @@ def test_a_setting_and_a_shortcut_changed_in_settings_survive_a_restart_and_work
             app.wait_for(lambda: "@Builderman" in " ".join(shown_texts(app.driver, ".tolvo-history-details")), 30,
                          "the capture never showed in the history")
             app.wait_for(lambda: images_loaded(app, ".tolvo-history-row img"), 30, "the row's avatar never loaded")
+        if tab == "logs":
+            # A notice as the pages write one, through the real log bridge into the program's log ring.
+            logged = app.invoke("plugin:log|log", {"level": 4, "message": f"[notice] {PAGE_NOTICE}"})
+            assert logged["ok"], logged
+            app.wait_for(lambda: PAGE_NOTICE in shown_texts(app.driver, ".tolvo-log-text"), 30,
+                         "the page's notice never showed on the Logs page")
         screenshot(app, f"settings-{tab}")
 
 
