@@ -23,6 +23,15 @@ def panel(app, fake):
     app.wait_for(lambda: "3 players in game" in shown_texts(driver, "h2"), 30, "the players never showed")
     yield app
     app.switch_to("main")
+    # The flows after these count the toasts they raise.
+    dismiss_toasts(app)
+
+
+def dismiss_toasts(app):
+    app.wait_for(lambda: app.driver.execute_script(
+        "const buttons = [...document.querySelectorAll('.tolvo-toast-region .tolvo-toast-close')];"
+        "for (const button of buttons) button.click();"
+        "return buttons.length === 0;"), 30, "the alert toasts never went")
 
 
 def activities(app):

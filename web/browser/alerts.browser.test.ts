@@ -50,7 +50,7 @@ describe("alerts on the main page against the fake service", () => {
     await opened.page.setViewportSize({ width: 1360, height: 860 });
     await opened.page.getByRole("heading", { name: "2 players in game" }).waitFor({ timeout: 20_000 });
     // Alerts arrive through the live stream, so it must be open before the service pushes anything.
-    await expect.poll(() => fake.service.requests({ path: `/v1/servers/${SERVER_ID}/events/stream` }).length, { timeout: 20_000 }).toBeGreaterThan(0);
+    await expect.poll(() => fake.service.openStreams()[SERVER_ID] ?? 0, { timeout: 20_000 }).toBe(1);
     return opened;
   };
   const tones = (page: Page) => page.evaluate(() => (window as unknown as { __tones: number[] }).__tones);
@@ -86,10 +86,11 @@ describe("alerts on the main page against the fake service", () => {
       const alert = { id: "al_test", kind: "join", value: "BoDrives", enabled: true, guildId: serverId, server: "Main" };
       await shell.invoke("update_settings", { settings: { ...snapshot.settings, behaviour: { ...snapshot.settings.behaviour, alerts: [alert] } } });
     }, SERVER_ID);
-    // The next snapshot poll brings the new rule to the page's hooks.
-    await expect
-      .poll(async () => (await opened.calls()).filter((entry) => entry.cmd === "snapshot").length, { timeout: 10_000 })
-      .toBeGreaterThan((await opened.calls()).filter((entry) => entry.cmd === "snapshot").length);
+    // The next snapshot poll brings the new rule to the page's hooks; once the poll after it has gone out,
+    // that reply has been applied.
+    const snapshots = async () => (await opened.calls()).filter((entry) => entry.cmd === "snapshot").length;
+    const before = await snapshots();
+    await expect.poll(snapshots, { timeout: 15_000 }).toBeGreaterThanOrEqual(before + 2);
     fake.service.pushEvent(SERVER_ID, "join", { player: { id: 502, username: "bodrives" } });
     await page.locator(".tolvo-toast", { hasText: "bodrives joined Main" }).waitFor({ timeout: 10_000 });
     expect(await tones(page)).toEqual([1318.5, 2637]);

@@ -45,14 +45,14 @@ export function MainRouter() {
   const handlers = useSettingsHandlers({ setSnapshot, setConflict, refreshSnapshot, toast, writes });
 
   // The page-wide hooks run on every screen, in this order.
-  const alerts = alertSettings(snapshot);
-  useStreamAlerts(alerts.alerts);
+  const behaviour = alertSettings(snapshot);
+  useStreamAlerts(behaviour.alerts);
   useRosterWatch();
   useSessionAlerts();
-  useAlertSounds(alerts.alertSounds, alerts.dingVolume);
-  useActivityAlerts({ punishments: alerts.dingPunishments, shifts: alerts.dingShifts, volume: alerts.dingVolume, alerts: alerts.alerts });
-  usePresenceSync(alerts.richPresence, alerts.hideServer);
-  useDesktopAlerts(alerts.desktopNotifications);
+  useAlertSounds(behaviour.alertSounds, behaviour.dingVolume);
+  useActivityAlerts({ punishments: behaviour.dingPunishments, shifts: behaviour.dingShifts, volume: behaviour.dingVolume, alerts: behaviour.alerts });
+  usePresenceSync(behaviour.richPresence, behaviour.hideServer);
+  useDesktopAlerts(behaviour.desktopNotifications);
   useAutoShift(snapshot?.robloxRunning ?? null, snapshot?.settings.behaviour.autoShift ?? "off");
 
   useEffect(() => {
