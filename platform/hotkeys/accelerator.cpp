@@ -66,6 +66,12 @@ constexpr auto named_keys = std::to_array<Word>({
     {"slash", "slash"},
     {"/", "slash"},
     {"numdec", "KP_Decimal"},
+    {"numpaddecimal", "KP_Decimal"},
+    {"numpadadd", "KP_Add"},
+    {"numpadsubtract", "KP_Subtract"},
+    {"numpadmultiply", "KP_Multiply"},
+    {"numpaddivide", "KP_Divide"},
+    {"numpadenter", "KP_Enter"},
     {"numadd", "KP_Add"},
     {"numsub", "KP_Subtract"},
     {"nummult", "KP_Multiply"},
@@ -133,8 +139,11 @@ std::optional<std::string> keysym_of(std::string_view word) {
   if (word.size() >= 2 && word[0] == 'f') {
     if (auto n = small_number(word.substr(1), 1, 24)) return "F" + std::to_string(*n);
   }
-  if (word.size() == 4 && word.substr(0, 3) == "num") {
-    if (auto n = small_number(word.substr(3), 0, 9)) return "KP_" + std::to_string(*n);
+  // "num7" and "numpad7", the name the keybinds page records.
+  for (std::string_view prefix : {std::string_view("num"), std::string_view("numpad")}) {
+    if (word.size() == prefix.size() + 1 && word.substr(0, prefix.size()) == prefix) {
+      if (auto n = small_number(word.substr(prefix.size()), 0, 9)) return "KP_" + std::to_string(*n);
+    }
   }
   for (const auto& key : named_keys) {
     if (key.name == word) return std::string(key.keysym);

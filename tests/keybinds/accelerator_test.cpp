@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "platform/hotkeys/accelerator.hpp"
 #include "platform/hotkeys/mouse_shortcut.hpp"
 
@@ -47,6 +50,58 @@ TEST(ParseAccelerator, ReadsModifierWordsAndKeysAsX11Keysyms) {
     EXPECT_EQ(parsed->modifiers, c.modifiers) << c.text;
     EXPECT_EQ(parsed->keysym, c.keysym) << c.text;
   }
+}
+
+// Every key name the keybinds page records, with the keysym the grab must use.
+TEST(ParseAccelerator, ReadsEveryKeyNameThePageRecords) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Q", "q"},
+      {"0", "0"},
+      {"F13", "F13"},
+      {"Numpad0", "KP_0"},
+      {"Numpad9", "KP_9"},
+      {"NumpadAdd", "KP_Add"},
+      {"NumpadSubtract", "KP_Subtract"},
+      {"NumpadMultiply", "KP_Multiply"},
+      {"NumpadDivide", "KP_Divide"},
+      {"NumpadDecimal", "KP_Decimal"},
+      {"NumpadEnter", "KP_Enter"},
+      {"Insert", "Insert"},
+      {"Home", "Home"},
+      {"End", "End"},
+      {"PageUp", "Page_Up"},
+      {"PageDown", "Page_Down"},
+      {"Pause", "Pause"},
+      {"ScrollLock", "Scroll_Lock"},
+      {"Backquote", "grave"},
+      {"Minus", "minus"},
+      {"Equal", "equal"},
+      {"BracketLeft", "bracketleft"},
+      {"BracketRight", "bracketright"},
+      {"Backslash", "backslash"},
+      {"Semicolon", "semicolon"},
+      {"Quote", "apostrophe"},
+      {"Comma", "comma"},
+      {"Period", "period"},
+      {"Slash", "slash"},
+      {"Space", "space"},
+      {"Up", "Up"},
+      {"Down", "Down"},
+      {"Left", "Left"},
+      {"Right", "Right"},
+      {"Escape", "Escape"},
+      {"Enter", "Return"},
+      {"Tab", "Tab"},
+      {"Backspace", "BackSpace"},
+      {"Delete", "Delete"},
+  };
+  for (const auto& [key, keysym] : cases) {
+    auto parsed = parse_accelerator(std::string("CommandOrControl+Alt+") + key);
+    ASSERT_TRUE(parsed.ok()) << key << ": " << parsed.error();
+    EXPECT_EQ(parsed->keysym, keysym) << key;
+  }
+  EXPECT_FALSE(parse_accelerator("Numpad10").ok());
+  EXPECT_FALSE(parse_accelerator("NumpadPlus").ok());
 }
 
 TEST(ParseAccelerator, RefusesTextsWithoutExactlyOneKnownKeyAtTheEnd) {

@@ -6,11 +6,16 @@
 //                   {"ready":false,"skip":bool,"error":"..."}
 //   {"op":"prepare"}                         signs the running program in and watches the test server
 //   {"op":"control","request":{...}}         one request on the program's test control channel
-//   {"op":"capture","name":"Builderman"}     the capture key pressed over a name the game draws
+//   {"op":"capture","name":"Builderman"}     the capture key pressed over a name the game draws;
+//                                            "keys":"Ctrl+Alt+K" presses that combination instead
+//   {"op":"hold_keys","keys":"Ctrl+Alt+J"}    another X client grabs the combination, as another
+//                                            program's shortcut would
+//   {"op":"release_keys"}                    that client lets go of every combination it holds
 //   {"op":"opened"}                          the links handed to the desktop's opener so far
 //   {"op":"tray_click"}                      a click on the program's tray icon (a StatusNotifierWatcher
 //                                            of the host's own stands in for the panel's tray host)
 //   {"op":"fake","method":"requests","filter":"..."}  the fake service's request log
+//   {"op":"discord"}, {"op":"notifications"}  what the desktop peers of alerts saw (alert_peers.hpp)
 // Every answer is {"ok":true,"value":...} or {"ok":false,"error":"..."}. End of input ends everything.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,6 +31,8 @@
 #include "tests/e2e/capture_world.hpp"
 #include "tests/support/main_loop.hpp"
 #include "tests/tray/fake_watcher.hpp"
+#include "tests/webdriver/alert_peers.hpp"
+#include "tests/webdriver/key_holder.hpp"
 
 namespace tolvo::e2e {
 namespace {
@@ -74,7 +81,7 @@ json::Value click_tray(FakeWatcher& watcher) {
   return ok();
 }
 
-json::Value serve(CaptureWorld& world, FakeWatcher& watcher, const json::Value& request) {
+json::Value serve(CaptureWorld& world, FakeWatcher& watcher, KeyHolder& holder, const json::Value& request) {
   const std::string op = request.value("op", "");
   if (op == "prepare") {
     auto prepared = world.prepare_program();
@@ -88,8 +95,16 @@ json::Value serve(CaptureWorld& world, FakeWatcher& watcher, const json::Value& 
     const DrawnName& drawn = world.name(request.value("name", ""));
     if (drawn.name.empty()) return fail("the game does not draw " + request.value("name", std::string()));
     if (!world.activate(world.game_window())) return fail("the game window could not be brought to the front");
-    auto pressed = world.press_at(drawn.x, drawn.y, capture_key);
+    auto pressed = world.press_at(drawn.x, drawn.y, request.value("keys", std::string(capture_key)));
     return pressed ? ok() : fail(pressed.error());
+  }
+  if (op == "hold_keys") {
+    auto held = holder.hold(request.value("keys", std::string()));
+    return held ? ok() : fail(held.error());
+  }
+  if (op == "release_keys") {
+    holder.release_all();
+    return ok();
   }
   if (op == "opened") return ok(opened_links(world.home()));
   if (op == "tray_click") return click_tray(watcher);
@@ -97,6 +112,12 @@ json::Value serve(CaptureWorld& world, FakeWatcher& watcher, const json::Value& 
     return ok(world.fake().requests(request.value("filter", std::string())));
   }
   return fail("unknown request " + request.dump());
+}
+
+json::Value answer(CaptureWorld& world, FakeWatcher& watcher, KeyHolder& holder, AlertPeers& peers,
+                   const json::Value& request) {
+  if (auto answered = peers.serve(request)) return *answered;
+  return serve(world, watcher, holder, request);
 }
 
 // The answers get standard output to themselves; the world's programs write theirs to standard error.
@@ -131,18 +152,26 @@ int host() {
     say(out, {{"ready", false}, {"skip", false}, {"error", "the tray watcher did not get its bus name"}});
     return 0;
   }
+  auto peers = AlertPeers::start(world.home(), world.bus_address());
+  if (!peers) {
+    say(out, {{"ready", false}, {"skip", false}, {"error", peers.error()}});
+    return 0;
+  }
   say(out, {{"ready", true},
             {"environment", environment(world.home())},
             {"binary", TOLVO_APP_BINARY},
             {"artifacts", TOLVO_TEST_ARTIFACTS}});
   // Requests are served on the main loop, which also answers the program's calls to the watcher.
+  KeyHolder holder(world.display());
   struct Session {
     CaptureWorld& world;
     FakeWatcher& watcher;
+    KeyHolder& holder;
+    AlertPeers& peers;
     FILE* out;
     GMainLoop* loop;
     std::string pending;
-  } session{world, watcher, out, g_main_loop_new(nullptr, FALSE), {}};
+  } session{world, watcher, holder, **peers, out, g_main_loop_new(nullptr, FALSE), {}};
   g_unix_fd_add(
       STDIN_FILENO, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
       [](int fd, GIOCondition, gpointer data) -> gboolean {
@@ -157,7 +186,7 @@ int host() {
         for (std::size_t end; (end = self.pending.find('\n')) != std::string::npos;) {
           const auto request = json::Value::parse(self.pending.substr(0, end), nullptr, false);
           self.pending.erase(0, end + 1);
-          say(self.out, request.is_object() ? serve(self.world, self.watcher, request)
+          say(self.out, request.is_object() ? answer(self.world, self.watcher, self.holder, self.peers, request)
                                             : fail("a request is one JSON object"));
         }
         return G_SOURCE_CONTINUE;

@@ -53,10 +53,12 @@ describe.each(pages)("$page", ({ html, window, entry, load, warm, shows: [role, 
     ]);
   });
 
+  // The first import transforms the page's whole module graph, which takes the main page several seconds on
+  // a loaded machine; past the default time-out the run stalls inside act instead of failing.
   it(`renders its page into the root of window ${window}`, async () => {
     document.body.innerHTML = '<div id="root"></div>';
     await act(load);
     const root = document.getElementById("root") as HTMLElement;
     expect(await within(root).findByRole(role, { name })).toBeInTheDocument();
-  });
+  }, 60_000);
 });

@@ -1,11 +1,13 @@
 // Probe page: pieces of the main window that the real page reaches only in rare states. "?show=crash"
-// renders a component that throws inside the crash boundary; "?show=toasts" raises a stack of toasts.
+// renders a component that throws inside the crash boundary; "?show=toasts" raises a stack of toasts;
+// "?show=alerts" shows the custom alerts editor.
 import "../../src/styles/shared.css";
 import "../../src/main/shell/shell.css";
 import { useEffect } from "react";
 import { CrashBoundary } from "../../src/main/shell/CrashBoundary";
 import { ToastProvider, useToast } from "../../src/main/toasts/ToastProvider";
 import { startPage } from "../../src/shared/startPage";
+import { AlertsProbe } from "./alertsProbe";
 
 function Broken(): never {
   throw new Error("Cannot read properties of undefined (reading 'players')");
@@ -30,7 +32,9 @@ function RaiseToasts() {
 const show = new URLSearchParams(location.search).get("show");
 
 void startPage("main", () =>
-  show === "crash" ? (
+  show === "alerts" ? (
+    <AlertsProbe />
+  ) : show === "crash" ? (
     <CrashBoundary>
       <Broken />
     </CrashBoundary>

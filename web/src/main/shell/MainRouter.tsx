@@ -3,12 +3,20 @@ import { listen, isInShell } from "@shell";
 import { useCallback, useEffect, useState } from "react";
 import { useAccount } from "../account/AccountProvider";
 import { SignInPage } from "../account/SignInPage";
+import { alertSettings } from "../alerts/alertSettings";
+import { useActivityAlerts } from "../alerts/useActivityAlerts";
+import { useAlertSounds } from "../alerts/useAlertSounds";
+import { useDesktopAlerts } from "../alerts/useDesktopAlerts";
+import { useSessionAlerts } from "../alerts/useSessionAlerts";
+import { useStreamAlerts } from "../alerts/useStreamAlerts";
 import { useAutoShift } from "../modpanel/shifts/useAutoShift";
+import { usePresenceSync } from "../presence/usePresenceSync";
 import { useToast } from "../toasts/ToastProvider";
 import { ModPanelPlace } from "./ModPanelPlace";
 import { LoadingScreen } from "./LoadingScreen";
 import { ServerListPage } from "./ServerListPage";
-import { SettingsPlace, type SettingsTab } from "./SettingsPlace";
+import { SettingsScreen } from "../settings/SettingsScreen";
+import type { SettingsTab } from "../settings/settingsTabs";
 import { useSettingsHandlers } from "./settingsHandlers";
 import { useRosterWatch } from "./useRosterWatch";
 import { useSnapshot } from "./useSnapshot";
@@ -30,13 +38,21 @@ const asFocusPlayer = (payload: unknown): FocusPlayer | null => {
 export function MainRouter() {
   const account = useAccount();
   const toast = useToast();
-  const { snapshot, setSnapshot, refreshSnapshot } = useSnapshot();
+  const { snapshot, setSnapshot, refreshSnapshot, writes } = useSnapshot();
   const [conflict, setConflict] = useState(false);
   const [tab, setTab] = useState<SettingsTab | null>(null);
   const [focus, setFocus] = useState<FocusPlayer | null>(null);
-  const handlers = useSettingsHandlers({ setSnapshot, setConflict, refreshSnapshot, toast });
+  const handlers = useSettingsHandlers({ setSnapshot, setConflict, refreshSnapshot, toast, writes });
 
+  // The page-wide hooks run on every screen, in this order.
+  const behaviour = alertSettings(snapshot);
+  useStreamAlerts(behaviour.alerts);
   useRosterWatch();
+  useSessionAlerts();
+  useAlertSounds(behaviour.alertSounds, behaviour.dingVolume);
+  useActivityAlerts({ punishments: behaviour.dingPunishments, shifts: behaviour.dingShifts, volume: behaviour.dingVolume, alerts: behaviour.alerts });
+  usePresenceSync(behaviour.richPresence, behaviour.hideServer);
+  useDesktopAlerts(behaviour.desktopNotifications);
   useAutoShift(snapshot?.robloxRunning ?? null, snapshot?.settings.behaviour.autoShift ?? "off");
 
   useEffect(() => {
@@ -65,7 +81,7 @@ export function MainRouter() {
   if (snapshot === null) return <LoadingScreen />;
   if (tab !== null) {
     return (
-      <SettingsPlace
+      <SettingsScreen
         tab={tab}
         onTab={setTab}
         onBack={() => setTab(null)}

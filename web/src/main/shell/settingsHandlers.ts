@@ -4,6 +4,7 @@ import { useCallback, useMemo, useRef, type Dispatch, type SetStateAction } from
 import { NativeCommands } from "../../shared/nativeCommands";
 import type { GlobalAction, KeybindChange, KeybindPlatform, Settings, StatusSnapshot } from "../../shared/nativeRecords";
 import type { Toast } from "../toasts/ToastProvider";
+import type { SnapshotWrites } from "./useSnapshot";
 
 export interface SettingsHandlers {
   onPatch(settings: Settings): void;
@@ -25,9 +26,10 @@ interface Wiring {
   setConflict: (conflict: boolean) => void;
   refreshSnapshot: () => void;
   toast: (toast: Toast) => void;
+  writes: SnapshotWrites;
 }
 
-export function useSettingsHandlers({ setSnapshot, setConflict, refreshSnapshot, toast }: Wiring): SettingsHandlers {
+export function useSettingsHandlers({ setSnapshot, setConflict, refreshSnapshot, toast, writes }: Wiring): SettingsHandlers {
   // Only the newest settings write may set what the form shows; an older reply is stale.
   const latestPatch = useRef(0);
 
@@ -41,26 +43,39 @@ export function useSettingsHandlers({ setSnapshot, setConflict, refreshSnapshot,
 
   const keybindCall = useCallback(
     (call: () => Promise<KeybindChange>, failureTitle: string) => {
-      call().then(applyKeybinds, (failure: unknown) => toast(failureToast(failureTitle, failure)));
+      const answered = writes.keybinds.begin();
+      call().then(
+        (change) => {
+          answered();
+          applyKeybinds(change);
+        },
+        (failure: unknown) => {
+          answered();
+          toast(failureToast(failureTitle, failure));
+        },
+      );
     },
-    [applyKeybinds, toast],
+    [applyKeybinds, toast, writes],
   );
 
   const onPatch = useCallback(
     (settings: Settings) => {
       const patch = ++latestPatch.current;
+      const answered = writes.settings.begin();
       setSnapshot((held) => held && { ...held, settings });
       NativeCommands.updateSettings(settings).then(
         (stored) => {
+          answered();
           if (patch === latestPatch.current) setSnapshot((held) => held && { ...held, settings: stored });
         },
         (failure: unknown) => {
+          answered();
           toast(failureToast("That setting wasn't saved", failure));
           refreshSnapshot();
         },
       );
     },
-    [refreshSnapshot, setSnapshot, toast],
+    [refreshSnapshot, setSnapshot, toast, writes],
   );
 
   return useMemo(

@@ -26,6 +26,8 @@ const { CrashBoundary } = await import("./CrashBoundary");
 const { useRosterWatch } = await import("./useRosterWatch");
 const { useSettingsHandlers } = await import("./settingsHandlers");
 const { keepUnchanged } = await import("./snapshot");
+const { useSnapshot } = await import("./useSnapshot");
+const { writeSequence } = await import("./writeSequence");
 const { startsDrag, togglesMaximize } = await import("./titleBarInput");
 
 const servers = (n: number): ServerInfo[] => Array.from({ length: n }, (_, i) => ({ id: `s${i}`, name: `Server ${i}`, icon: null, tier: "staff" }));
@@ -44,6 +46,8 @@ function fakeAccount(overrides: Partial<Account>): Account {
     ...overrides,
   };
 }
+
+const freshWrites = () => ({ settings: writeSequence(), keybinds: writeSequence() });
 
 const withAccount = (account: Account, children: ReactNode) => <AccountContext.Provider value={account}>{children}</AccountContext.Provider>;
 
@@ -167,7 +171,7 @@ describe("page-wide pieces of the router", () => {
   it("sends no shortcut without a combination, and toasts a failed change with the command's text", async () => {
     const toast = vi.fn();
     const refreshSnapshot = vi.fn();
-    const { result } = renderHook(() => useSettingsHandlers({ setSnapshot: vi.fn(), setConflict: vi.fn(), refreshSnapshot, toast }));
+    const { result } = renderHook(() => useSettingsHandlers({ setSnapshot: vi.fn(), setConflict: vi.fn(), refreshSnapshot, toast, writes: freshWrites() }));
     result.current.onSaveCapture("kb", "");
     expect(commands.saveCaptureKeybind).not.toHaveBeenCalled();
 
@@ -191,7 +195,8 @@ describe("page-wide pieces of the router", () => {
     };
     const answers: ((value: unknown) => void)[] = [];
     commands.updateSettings.mockImplementation(() => new Promise((resolve) => answers.push(resolve)));
-    const { result } = renderHook(() => useSettingsHandlers({ setSnapshot: setSnapshot as never, setConflict: vi.fn(), refreshSnapshot: vi.fn(), toast: vi.fn() }));
+    const { result } = renderHook(() => useSettingsHandlers({ setSnapshot: setSnapshot as never, setConflict: vi.fn(), refreshSnapshot: vi.fn(), toast: vi.fn(), writes: freshWrites() }),
+    );
     result.current.onPatch({ v: 1 } as unknown as Settings);
     result.current.onPatch({ v: 2 } as unknown as Settings);
     await act(async () => {
@@ -199,6 +204,46 @@ describe("page-wide pieces of the router", () => {
       answers[0]?.({ v: 1 });
     });
     expect(snapshot.settings).toEqual({ v: 2 });
+  });
+
+  it("never lets a poll sent before a write, or answered while one is out, put back older settings or shortcuts", async () => {
+    const stored = (volume: number, combo: string) =>
+      ({ version: "1", settings: { behaviour: { dingVolume: volume } }, keybinds: { capture: [{ combo }], global: [] } }) as unknown as StatusSnapshot;
+    const polls: ((value: StatusSnapshot) => void)[] = [];
+    const writes: ((value: unknown) => void)[] = [];
+    commands.snapshot.mockImplementation(() => new Promise((resolve) => polls.push(resolve)));
+    commands.updateSettings.mockImplementation(() => new Promise((resolve) => writes.push(resolve)));
+    commands.saveCaptureKeybind.mockImplementation(() => new Promise((resolve) => writes.push(resolve)));
+    const { result } = renderHook(() => {
+      const held = useSnapshot();
+      const handlers = useSettingsHandlers({ ...held, setConflict: vi.fn(), toast: vi.fn() });
+      return { held, handlers };
+    });
+    await act(async () => polls.shift()?.(stored(60, "A")));
+    expect(result.current.held.snapshot?.settings.behaviour.dingVolume).toBe(60);
+
+    const early = act(async () => result.current.held.refreshSnapshot());
+    await early;
+    await act(async () => {
+      result.current.handlers.onPatch({ behaviour: { dingVolume: 80 } } as unknown as Settings);
+      result.current.handlers.onSaveCapture("kb", "B");
+    });
+    await act(async () => polls.shift()?.({ ...stored(60, "A"), version: "2" }));
+    expect(result.current.held.snapshot?.version).toBe("2");
+    expect(result.current.held.snapshot?.settings.behaviour.dingVolume).toBe(80);
+
+    await act(async () => result.current.held.refreshSnapshot());
+    await act(async () => polls.shift()?.(stored(60, "A")));
+    expect(result.current.held.snapshot?.settings.behaviour.dingVolume).toBe(80);
+
+    await act(async () => {
+      writes.shift()?.({ behaviour: { dingVolume: 80 } });
+      writes.shift()?.({ keybinds: { capture: [{ combo: "B" }], global: [] }, conflict: false });
+    });
+    expect(result.current.held.snapshot?.keybinds.capture[0]?.combo).toBe("B");
+    await act(async () => result.current.held.refreshSnapshot());
+    await act(async () => polls.shift()?.(stored(80, "B")));
+    expect(result.current.held.snapshot?.settings.behaviour.dingVolume).toBe(80);
   });
 });
 

@@ -1,0 +1,18 @@
+// Plays the sound of each alert the page announces, at the volume of the latest render.
+import { useEffect, useRef } from "react";
+import { subscribeAlerts } from "./alertBus";
+import { playDing, playModCallChime } from "./alertSounds";
+
+export function useAlertSounds(alertSounds: boolean, dingVolume: number): void {
+  const volume = useRef(dingVolume);
+  volume.current = dingVolume;
+
+  useEffect(
+    () =>
+      subscribeAlerts((event) => {
+        if (event.tone === "custom") playDing(volume.current);
+        else if (event.tone === "modcall" && alertSounds) playModCallChime(volume.current);
+      }),
+    [alertSounds],
+  );
+}
