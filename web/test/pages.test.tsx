@@ -27,7 +27,8 @@ describe.each(pages)("$page", ({ html, window, entry, load, warm, shows: [role, 
   const page = new DOMParser().parseFromString(html, "text/html");
 
   // Transforming a whole page's modules takes seconds on a busy machine; done here, the render below is timed
-  // alone: a render that overran its time limit hung the whole run instead of failing.
+  // alone. A render that overran its time limit stalled the whole run inside act instead of failing, so it
+  // also gets a wide one.
   beforeAll(async () => {
     await warm();
   }, 120_000);
@@ -53,8 +54,6 @@ describe.each(pages)("$page", ({ html, window, entry, load, warm, shows: [role, 
     ]);
   });
 
-  // The first import transforms the page's whole module graph, which takes the main page several seconds on
-  // a loaded machine; past the default time-out the run stalls inside act instead of failing.
   it(`renders its page into the root of window ${window}`, async () => {
     document.body.innerHTML = '<div id="root"></div>';
     await act(load);
