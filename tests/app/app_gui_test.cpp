@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <regex>
 #include <thread>
@@ -98,7 +99,12 @@ TEST_F(AppGuiTest, MainWindowShowsThePagesCentredAndAnswersCommands) {
   ASSERT_TRUE(snapshot);
   ASSERT_TRUE((*snapshot)["ok"].get<bool>()) << snapshot->dump();
   EXPECT_EQ((*snapshot)["value"]["version"], "1.0.11");
-  EXPECT_EQ((*snapshot)["value"]["presence"], (json::Value{{"status", "off"}, {"detail", nullptr}}));
+  // The main page starts the Discord presence as it loads; this world has no Discord to reach.
+  const auto& presence = (*snapshot)["value"]["presence"];
+  const json::Value expected[] = {json::Value{{"status", "off"}, {"detail", nullptr}},
+                                   json::Value{{"status", "connecting"}, {"detail", nullptr}},
+                                   json::Value{{"status", "unavailable"}, {"detail", "Discord isn't open"}}};
+  EXPECT_NE(std::find(std::begin(expected), std::end(expected), presence), std::end(expected)) << presence.dump();
   EXPECT_FALSE((*snapshot)["value"]["displays"].empty());
 
   // A name the allowlist does not know arrives as "blocked".
