@@ -21,15 +21,24 @@ status=0
 # would spin against the others.
 under_test=(env OMP_NUM_THREADS=2 OMP_WAIT_POLICY=passive)
 
+# Processor seconds (user + system) of the finished child processes so far; with the wall time of a stage it
+# tells a slow machine from a busy one.
+children_cpu() {
+  local fields
+  read -r -a fields < "/proc/$$/stat"
+  echo $(((fields[15] + fields[16]) / $(getconf CLK_TCK)))
+}
+
 stage_times=()
 stage() {
-  local name=$1 start=$SECONDS
+  local name=$1 start=$SECONDS cpu_start
+  cpu_start=$(children_cpu)
   shift
   echo
   echo "== $name"
   "$@"
   local code=$?
-  stage_times+=("$(printf '%5d s  %s' $((SECONDS - start)) "$name")")
+  stage_times+=("$(printf '%5d s  %6d s CPU  %s' $((SECONDS - start)) $(($(children_cpu) - cpu_start)) "$name")")
   [ $code -eq 0 ] || status=1
 }
 
@@ -96,7 +105,7 @@ for extra in scripts/test-*.sh; do
 done
 
 echo
-echo "Stage times (${jobs} jobs):"
+echo "Stage times (${jobs} jobs; wall, then processor time of the stage's programs):"
 printf '%s\n' "${stage_times[@]}"
 echo
 node scripts/test-summary.mjs "$reports" || status=1
