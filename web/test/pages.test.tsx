@@ -4,6 +4,22 @@ import indexHtml from "../index.html?raw";
 import overlayHtml from "../overlay.html?raw";
 import panelHtml from "../panel.html?raw";
 import { productName } from "../src/config/build";
+import type { Root } from "react-dom/client";
+
+// The pages mounted by the render checks, unmounted after each so that none of their polls outlives the test
+// environment (a timer firing after the teardown fails the whole run).
+const mounted = vi.hoisted(() => [] as Root[]);
+vi.mock("../src/shared/mountPage", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("../src/shared/mountPage")>();
+  return {
+    ...actual,
+    mountPage: (...args: Parameters<typeof actual.mountPage>) => {
+      const root = actual.mountPage(...args);
+      mounted.push(root);
+      return root;
+    },
+  };
+});
 
 const pages = [
   { page: "index.html", html: indexHtml, window: "main", entry: "/src/main/main.tsx", load: () => import("../src/main/main"), warm: () => import("../src/main/MainApp"), shows: ["heading", "Sign in to Tolvo"] },
@@ -34,6 +50,9 @@ describe.each(pages)("$page", ({ html, window, entry, load, warm, shows: [role, 
   }, 120_000);
 
   afterEach(() => {
+    act(() => {
+      for (const root of mounted.splice(0)) root.unmount();
+    });
     document.body.replaceChildren();
   });
 
@@ -59,5 +78,6 @@ describe.each(pages)("$page", ({ html, window, entry, load, warm, shows: [role, 
     await act(load);
     const root = document.getElementById("root") as HTMLElement;
     expect(await within(root).findByRole(role, { name })).toBeInTheDocument();
+    expect(mounted).toHaveLength(1);
   }, 60_000);
 });
