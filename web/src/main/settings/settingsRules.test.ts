@@ -28,7 +28,7 @@ describe("the position picker's geometry", () => {
     expect(cardBox("center", preview).width).toBeCloseTo(cardWidth, 2);
   });
 
-  it("gives the spec'd ratio for 3440 × 1440 and places the anchors inside the margins", () => {
+  it("gives the ratio of a 3440 × 1440 screen and places the anchors inside the margins", () => {
     const preview = previewScreen(display(3440, 1440));
     expect(Number(preview.ratio.toFixed(3))).toBe(2.389);
     const h = (26 * preview.ratio * 96) / 400;
