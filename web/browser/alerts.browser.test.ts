@@ -1,14 +1,10 @@
 import type { Page } from "playwright-core";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { RunningFake } from "../../tests/fakes/src/index.ts";
-import type { Browser } from "./harness/browser";
-import { startBrowserWorld, type BrowserWorld } from "./harness/browserWorld";
+import { beforeEach, describe, expect, it } from "vitest";
+import { useBrowserWorld } from "./harness/browserWorld";
 import { SERVER_ID, TOKEN, sessionStorage } from "./harness/fakeWorld";
-import type { HttpForwarder } from "./harness/httpForwarder";
 import { openPage, type OpenedPage } from "./harness/pageHarness";
 import { seedPanel } from "./harness/panelWorld";
 import { screenshot } from "./harness/screenshots";
-import type { StaticServer } from "./harness/staticServer";
 
 // Every oscillator the page starts, as its frequency, so the sounds can be told apart.
 function recordTones(): void {
@@ -29,28 +25,18 @@ const leaveFocus = (page: Page) =>
   });
 
 describe("alerts on the main page against the fake service", () => {
-  let fake: RunningFake;
-  let pages: StaticServer;
-  let browser: Browser;
-  let http: HttpForwarder;
-  let world: BrowserWorld;
-
-  beforeAll(async () => {
-    world = await startBrowserWorld({ reducedMotion: "reduce" });
-    ({ fake, pages, browser, http } = world);
-  });
+  const world = useBrowserWorld({ reducedMotion: "reduce" });
   beforeEach(() => {
-    fake.service.reset();
-    seedPanel(fake);
+    world.fake.service.reset();
+    seedPanel(world.fake);
   });
-  afterAll(() => world?.close());
 
   const openPanel = async (): Promise<OpenedPage> => {
-    const opened = await openPage(browser.context, `${pages.origin}/index.html`, { label: "main", token: TOKEN, storage: sessionStorage() }, http);
+    const opened = await openPage(world.browser.context, `${world.pages.origin}/index.html`, { label: "main", token: TOKEN, storage: sessionStorage() }, world.http);
     await opened.page.setViewportSize({ width: 1360, height: 860 });
     await opened.page.getByRole("heading", { name: "2 players in game" }).waitFor({ timeout: 20_000 });
     // Alerts arrive through the live stream, so it must be open before the service pushes anything.
-    await expect.poll(() => fake.service.openStreams()[SERVER_ID] ?? 0, { timeout: 20_000 }).toBe(1);
+    await expect.poll(() => world.fake.service.openStreams()[SERVER_ID] ?? 0, { timeout: 20_000 }).toBe(1);
     return opened;
   };
   const tones = (page: Page) => page.evaluate(() => (window as unknown as { __tones: number[] }).__tones);
@@ -62,8 +48,8 @@ describe("alerts on the main page against the fake service", () => {
     await page.evaluate(recordTones);
     await leaveFocus(page);
     const call = { call: { caller: { id: 501, username: "AnaPlays" }, moderator: null } };
-    expect(fake.service.pushEvent(SERVER_ID, "modcall", call)).toBe(1);
-    expect(fake.service.pushEvent(SERVER_ID, "modcall", call)).toBe(1);
+    expect(world.fake.service.pushEvent(SERVER_ID, "modcall", call)).toBe(1);
+    expect(world.fake.service.pushEvent(SERVER_ID, "modcall", call)).toBe(1);
     const card = page.locator(".tolvo-toast", { hasText: "AnaPlays needs a moderator" });
     await card.locator(".tolvo-toast-count", { hasText: "2" }).waitFor({ timeout: 10_000 });
     expect(await card.count()).toBe(1);
@@ -91,7 +77,7 @@ describe("alerts on the main page against the fake service", () => {
     const snapshots = async () => (await opened.calls()).filter((entry) => entry.cmd === "snapshot").length;
     const before = await snapshots();
     await expect.poll(snapshots, { timeout: 15_000 }).toBeGreaterThanOrEqual(before + 2);
-    fake.service.pushEvent(SERVER_ID, "join", { player: { id: 502, username: "bodrives" } });
+    world.fake.service.pushEvent(SERVER_ID, "join", { player: { id: 502, username: "bodrives" } });
     await page.locator(".tolvo-toast", { hasText: "bodrives joined Main" }).waitFor({ timeout: 10_000 });
     expect(await tones(page)).toEqual([1318.5, 2637]);
     expect(await page.evaluate(() => document.hasFocus())).toBe(true);
@@ -100,7 +86,7 @@ describe("alerts on the main page against the fake service", () => {
   });
 
   it("adds, switches and deletes custom alerts in the editor, with the types of the server", async () => {
-    const opened = await openPage(browser.context, `${pages.origin}/browser/pages/mainProbes.html?show=alerts`, { label: "main", token: TOKEN, storage: sessionStorage() }, http);
+    const opened = await openPage(world.browser.context, `${world.pages.origin}/browser/pages/mainProbes.html?show=alerts`, { label: "main", token: TOKEN, storage: sessionStorage() }, world.http);
     const { page } = opened;
     await page.setViewportSize({ width: 720, height: 560 });
     const add = page.getByRole("button", { name: "Add", exact: true });
@@ -125,7 +111,7 @@ describe("alerts on the main page against the fake service", () => {
     await screenshot(page, "alerts-editor", { fullPage: false });
     await page.getByRole("button", { name: "Delete the A Ban is logged in River City RP alert" }).click();
     await page.getByText("A Ban is logged in River City RP").waitFor({ state: "detached" });
-    expect(fake.service.requests({ method: "GET", path: `/v1/servers/${SERVER_ID}/punishments/types` })).toHaveLength(1);
+    expect(world.fake.service.requests({ method: "GET", path: `/v1/servers/${SERVER_ID}/punishments/types` })).toHaveLength(1);
     await page.close();
   });
 });

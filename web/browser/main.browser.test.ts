@@ -1,34 +1,20 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { RunningFake } from "../../tests/fakes/src/index.ts";
-import type { Browser } from "./harness/browser";
-import { startBrowserWorld, type BrowserWorld } from "./harness/browserWorld";
+import { beforeEach, describe, expect, it } from "vitest";
+import { useBrowserWorld } from "./harness/browserWorld";
 import { SERVER_ID, TOKEN, USER, seedModerator } from "./harness/fakeWorld";
-import type { HttpForwarder } from "./harness/httpForwarder";
 import { openPage, type OpenedPage } from "./harness/pageHarness";
 import type { FakeShellOptions } from "./harness/fakeShell";
 import { screenshot } from "./harness/screenshots";
-import type { StaticServer } from "./harness/staticServer";
 
 describe("the main window in Chromium", () => {
-  let fake: RunningFake;
-  let pages: StaticServer;
-  let browser: Browser;
-  let http: HttpForwarder;
-  let world: BrowserWorld;
-
-  beforeAll(async () => {
-    world = await startBrowserWorld();
-    ({ fake, pages, browser, http } = world);
-  });
-  afterAll(() => world?.close());
+  const world = useBrowserWorld();
   beforeEach(() => {
-    fake.service.clearRequests();
-    seedModerator(fake);
-    fake.service.patchState({ signIn: { userId: USER.id, error: null } });
+    world.fake.service.clearRequests();
+    seedModerator(world.fake);
+    world.fake.service.patchState({ signIn: { userId: USER.id, error: null } });
   });
 
   const open = (shell: Partial<FakeShellOptions> = {}, path = "index.html") =>
-    openPage(browser.context, `${pages.origin}/${path}`, { label: "main", ...shell }, http);
+    openPage(world.browser.context, `${world.pages.origin}/${path}`, { label: "main", ...shell }, world.http);
   const ownCalls = async (opened: OpenedPage, cmd: string) => (await opened.calls()).filter((call) => call.cmd === cmd).map((call) => call.payload);
   const startSignIn = async (opened: OpenedPage) => {
     await opened.page.getByRole("button", { name: "Continue with Discord" }).click();
@@ -44,7 +30,7 @@ describe("the main window in Chromium", () => {
     await expect.poll(() => ownCalls(opened, "plugin:opener|open_url"), { timeout: 20_000 }).toEqual([{ url: expect.stringContaining("/desktop/sign-in?request=") }]);
     await screenshot(page, "main-waiting-for-discord");
 
-    const outcome = fake.service.completeSignIn();
+    const outcome = world.fake.service.completeSignIn();
     await opened.emit("deep-link://new-url", [outcome.link]);
     await page.getByRole("heading", { name: "Your Servers" }).waitFor();
     await page.getByRole("button", { name: "Main" }).waitFor();
@@ -56,7 +42,7 @@ describe("the main window in Chromium", () => {
     await page.locator(".tolvo-boot-cover").waitFor({ state: "detached" });
     const watched = (await ownCalls(opened, "watch_roster")).map((payload) => (payload as { guildId: string | null }).guildId);
     expect(watched).toContain(SERVER_ID);
-    expect(fake.service.requests({ method: "GET", path: `/v1/servers/${SERVER_ID}/events/stream` }).length).toBeGreaterThan(0);
+    expect(world.fake.service.requests({ method: "GET", path: `/v1/servers/${SERVER_ID}/events/stream` }).length).toBeGreaterThan(0);
     await screenshot(page, "main-mod-panel-place");
 
     await page.getByRole("button", { name: "Account" }).click();
@@ -64,7 +50,7 @@ describe("the main window in Chromium", () => {
     await page.getByRole("heading", { name: "Sign in to Tolvo" }).waitFor();
     const watchedAfter = (await ownCalls(opened, "watch_roster")).map((payload) => (payload as { guildId: string | null }).guildId);
     expect(watchedAfter[watchedAfter.length - 1]).toBeNull();
-    expect(fake.service.requests({ method: "POST", path: "/v1/oauth/logout" })).toHaveLength(1);
+    expect(world.fake.service.requests({ method: "POST", path: "/v1/oauth/logout" })).toHaveLength(1);
     await page.close();
   });
 
@@ -78,12 +64,12 @@ describe("the main window in Chromium", () => {
     await page.evaluate(() => localStorage.setItem("tolvo.signIn.verifier", JSON.stringify({ value: "old", at: Date.now() - 600_000 })));
     await opened.emit("deep-link://new-url", ["tolvo://auth?ticket=late"]);
     await page.getByRole("alert").filter({ hasText: "Sign-in took too long to come back. Try again from here." }).waitFor();
-    expect(fake.service.requests({ method: "POST", path: "/v1/oauth/desktop/redeem" })).toHaveLength(0);
+    expect(world.fake.service.requests({ method: "POST", path: "/v1/oauth/desktop/redeem" })).toHaveLength(0);
     await page.close();
   });
 
   it("switches servers from the title bar and goes back to the list", async () => {
-    fake.service.patchState({
+    world.fake.service.patchState({
       servers: [
         { id: SERVER_ID, name: "Main", icon: null, staff: { [USER.id]: "admin" } },
         { id: "200", name: "Second", icon: null, staff: { [USER.id]: "staff" } },

@@ -1,33 +1,19 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { RunningFake } from "../../tests/fakes/src/index.ts";
-import type { Browser } from "./harness/browser";
-import { startBrowserWorld, type BrowserWorld } from "./harness/browserWorld";
+import { beforeEach, describe, expect, it } from "vitest";
+import { useBrowserWorld } from "./harness/browserWorld";
 import { SERVER_ID, TOKEN, sessionStorage } from "./harness/fakeWorld";
-import type { HttpForwarder } from "./harness/httpForwarder";
 import { openPage } from "./harness/pageHarness";
 import { seedPanel } from "./harness/panelWorld";
 import { screenshot } from "./harness/screenshots";
-import type { StaticServer } from "./harness/staticServer";
 
 describe("the mod panel against the fake service", () => {
-  let fake: RunningFake;
-  let pages: StaticServer;
-  let browser: Browser;
-  let http: HttpForwarder;
-  let world: BrowserWorld;
-
-  beforeAll(async () => {
-    world = await startBrowserWorld({ reducedMotion: "reduce" });
-    ({ fake, pages, browser, http } = world);
-  });
+  const world = useBrowserWorld({ reducedMotion: "reduce" });
   beforeEach(() => {
-    fake.service.reset();
-    seedPanel(fake);
+    world.fake.service.reset();
+    seedPanel(world.fake);
   });
-  afterAll(() => world?.close());
 
   const openPanel = async (width = 1360, height = 860) => {
-    const opened = await openPage(browser.context, `${pages.origin}/index.html`, { label: "main", token: TOKEN, storage: sessionStorage() }, http);
+    const opened = await openPage(world.browser.context, `${world.pages.origin}/index.html`, { label: "main", token: TOKEN, storage: sessionStorage() }, world.http);
     await opened.page.setViewportSize({ width, height });
     await opened.page.getByRole("heading", { name: "2 players in game" }).waitFor({ timeout: 20_000 });
     return opened.page;
@@ -78,7 +64,7 @@ describe("the mod panel against the fake service", () => {
   });
 
   it("logs from the card before the in-game kick, and reports a failing kick apart without a second record", async () => {
-    fake.service.addFailure({ path: `/v1/servers/:id/erlc/command`, times: 1, action: { kind: "error", status: 424, code: "ERLC_ERROR", detail: "The game server refused the command." } });
+    world.fake.service.addFailure({ path: `/v1/servers/:id/erlc/command`, times: 1, action: { kind: "error", status: 424, code: "ERLC_ERROR", detail: "The game server refused the command." } });
     const page = await openPanel();
     await page.getByRole("button", { name: /^AnaPlays Law Enforcement/ }).click();
     const card = page.getByRole("dialog", { name: "AnaPlays record" });
@@ -91,8 +77,8 @@ describe("the mod panel against the fake service", () => {
     await card.getByRole("button", { name: "Send the command again" }).click();
     await page.getByText("Kick logged for AnaPlays").first().waitFor();
 
-    const creates = fake.service.requests({ method: "POST", path: `/v1/servers/${SERVER_ID}/punishments` });
-    const commands = fake.service.requests({ method: "POST", path: `/v1/servers/${SERVER_ID}/erlc/command` });
+    const creates = world.fake.service.requests({ method: "POST", path: `/v1/servers/${SERVER_ID}/punishments` });
+    const commands = world.fake.service.requests({ method: "POST", path: `/v1/servers/${SERVER_ID}/erlc/command` });
     expect(creates).toHaveLength(1);
     expect(commands.map((request) => (request.json as { command: string }).command)).toEqual([":kick AnaPlays Spawn killing", ":kick AnaPlays Spawn killing"]);
     expect((creates[0]?.seq ?? 0) < (commands[0]?.seq ?? 0)).toBe(true);
@@ -101,7 +87,7 @@ describe("the mod panel against the fake service", () => {
   });
 
   it("sends each resend of a failed log with a new idempotency key", async () => {
-    fake.service.addFailure({ method: "POST", path: `/v1/servers/:id/punishments`, times: 1, action: { kind: "error", status: 500, code: "INTERNAL", detail: "Try again." } });
+    world.fake.service.addFailure({ method: "POST", path: `/v1/servers/:id/punishments`, times: 1, action: { kind: "error", status: 500, code: "INTERNAL", detail: "Try again." } });
     const page = await openPanel();
     await page.getByPlaceholder("Who is this for?").fill("anaplays");
     await page.getByPlaceholder("What happened?").fill("Fail RP");
@@ -109,7 +95,7 @@ describe("the mod panel against the fake service", () => {
     await page.getByText("That punishment wasn't logged").first().waitFor();
     await page.getByRole("button", { name: "Log Warning" }).click();
     await page.getByText("Warning logged for AnaPlays").first().waitFor();
-    const creates = fake.service.requests({ method: "POST", path: `/v1/servers/${SERVER_ID}/punishments` });
+    const creates = world.fake.service.requests({ method: "POST", path: `/v1/servers/${SERVER_ID}/punishments` });
     expect(creates.map((request) => request.json)).toEqual([
       { username: "AnaPlays", type: "Warning", reason: "Fail RP", robloxId: "501" },
       { username: "AnaPlays", type: "Warning", reason: "Fail RP", robloxId: "501" },
@@ -145,7 +131,7 @@ describe("the mod panel against the fake service", () => {
     await page.getByText("Roblox is open").waitFor({ timeout: 10_000 });
     await page.getByRole("button", { name: "Start shift", exact: true }).click();
     await page.getByText("You're on duty").first().waitFor();
-    expect(fake.service.requests({ method: "POST", path: `/v1/servers/${SERVER_ID}/shifts` })).toHaveLength(1);
+    expect(world.fake.service.requests({ method: "POST", path: `/v1/servers/${SERVER_ID}/shifts` })).toHaveLength(1);
     await page.close();
   });
 });

@@ -1,13 +1,9 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import type { RunningFake } from "../../tests/fakes/src/index.ts";
-import type { Browser } from "./harness/browser";
-import { startBrowserWorld, type BrowserWorld } from "./harness/browserWorld";
+import { useBrowserWorld } from "./harness/browserWorld";
 import { TOKEN, seedModerator, sessionStorage } from "./harness/fakeWorld";
-import type { HttpForwarder } from "./harness/httpForwarder";
 import { openPage, type OpenedPage } from "./harness/pageHarness";
 import { screenshot } from "./harness/screenshots";
-import type { StaticServer } from "./harness/staticServer";
 
 const TABS = [
   ["General", "General"],
@@ -27,21 +23,11 @@ const HISTORY = [
 ];
 
 describe("the settings screen in Chromium", () => {
-  let fake: RunningFake;
-  let pages: StaticServer;
-  let browser: Browser;
-  let http: HttpForwarder;
-  let world: BrowserWorld;
-
-  beforeAll(async () => {
-    world = await startBrowserWorld();
-    ({ fake, pages, browser, http } = world);
-  });
-  afterAll(() => world?.close());
-  beforeEach(() => seedModerator(fake));
+  const world = useBrowserWorld();
+  beforeEach(() => seedModerator(world.fake));
 
   const openSettings = async (): Promise<OpenedPage> => {
-    const opened = await openPage(browser.context, `${pages.origin}/index.html`, { label: "main", token: TOKEN, storage: sessionStorage() }, http);
+    const opened = await openPage(world.browser.context, `${world.pages.origin}/index.html`, { label: "main", token: TOKEN, storage: sessionStorage() }, world.http);
     const { page } = opened;
     await page.getByRole("region", { name: "Mod Panel" }).waitFor();
     await page.locator(".tolvo-boot-cover").waitFor({ state: "detached" });
