@@ -3,6 +3,7 @@ import { MotionGlobalConfig } from "motion/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installShellBridge, type InstalledBridge } from "../../../../test/shellBridge";
 import type { HistoryEntry } from "../../../shared/nativeRecords";
+import { historyEntry } from "./testEntry";
 
 const commands = vi.hoisted(() => ({
   history: vi.fn<() => Promise<HistoryEntry[]>>(),
@@ -18,22 +19,7 @@ const { HistoryPage } = await import("./HistoryPage");
 MotionGlobalConfig.skipAnimations = true;
 
 const NOW = 1_700_000_000;
-const entry = (username: string, extra: Partial<HistoryEntry> = {}): HistoryEntry => ({
-  id: username.toLowerCase(),
-  username,
-  displayName: null,
-  userId: null,
-  avatarUrl: null,
-  hasVerifiedBadge: false,
-  isBanned: false,
-  created: null,
-  verified: true,
-  score: 0.9,
-  captures: 1,
-  firstSeen: NOW,
-  lastSeen: NOW,
-  ...extra,
-});
+const entry = (username: string, extra: Partial<HistoryEntry> = {}) => historyEntry(username, extra, NOW);
 
 const LIST = [entry("alex_99", { userId: 42, captures: 3 }), entry("bob", { displayName: "Bobby", lastSeen: NOW - 10 }), entry("carol", { lastSeen: NOW - 20 })];
 

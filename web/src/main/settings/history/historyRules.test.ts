@@ -1,24 +1,10 @@
 import { describe, expect, it } from "vitest";
 import type { HistoryEntry } from "../../../shared/nativeRecords";
+import { historyEntry } from "./testEntry";
 import { copyText, csvCell } from "./historyExport";
 import { countLine, emptyState, shownEntries } from "./historyView";
 
-const entry = (username: string, extra: Partial<HistoryEntry> = {}): HistoryEntry => ({
-  id: username.toLowerCase(),
-  username,
-  displayName: null,
-  userId: null,
-  avatarUrl: null,
-  hasVerifiedBadge: false,
-  isBanned: false,
-  created: null,
-  verified: true,
-  score: 0.9,
-  captures: 1,
-  firstSeen: 100,
-  lastSeen: 100,
-  ...extra,
-});
+const entry = historyEntry;
 
 const names = (list: readonly HistoryEntry[]) => list.map((item) => item.username);
 
