@@ -138,6 +138,14 @@ def open_second_server(app):
     app.wait_for(lambda: boot_cover_gone(app.driver), 30, "the boot cover never left")
 
 
+def signed_in_on_second_server(app, fake):
+    """Signed in afresh through the browser and in the second server's mod panel, its three players shown."""
+    driver = on_sign_in_screen(app)
+    sign_in_through_browser(app, fake)
+    open_second_server(app)
+    app.wait_for(lambda: "3 players in game" in shown_texts(driver, "h2"), 30, "the players never showed")
+
+
 def sign_out(app):
     press(app, "Account")
     press(app, "Sign Out")

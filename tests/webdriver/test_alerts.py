@@ -6,8 +6,8 @@ service reaches the desktop's notification server only while the main window is 
 import pytest
 
 from main_window import (  # noqa: F401 (fixtures)
-    SECOND_SERVER_ID, SECOND_SERVER_NAME, USER_ID, fake, left_as_found, now_seconds, on_sign_in_screen,
-    open_second_server, screenshot, shown_texts, sign_in_through_browser, with_second_server)
+    SECOND_SERVER_ID, SECOND_SERVER_NAME, USER_ID, fake, left_as_found, now_seconds, signed_in_on_second_server,
+    screenshot, shown_texts, with_second_server)
 
 pytestmark = pytest.mark.usefixtures("with_second_server", "left_as_found")
 
@@ -17,10 +17,7 @@ DASHBOARD = {"name": "Tolvo Dunmo", "details": "Scrolling the Dashboard"}
 
 @pytest.fixture(scope="module")
 def panel(app, fake):
-    driver = on_sign_in_screen(app)
-    sign_in_through_browser(app, fake)
-    open_second_server(app)
-    app.wait_for(lambda: "3 players in game" in shown_texts(driver, "h2"), 30, "the players never showed")
+    signed_in_on_second_server(app, fake)
     yield app
     app.switch_to("main")
     # The flows after these count the toasts they raise.

@@ -7,8 +7,8 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
 from main_window import (  # noqa: F401 (fixtures)
-    SECOND_SERVER_ID, fake, left_as_found, on_sign_in_screen, open_second_server, press, shown_texts,
-    screenshot, settled, sign_in_through_browser, text_of, with_second_server)
+    SECOND_SERVER_ID, fake, left_as_found, signed_in_on_second_server, press, shown_texts,
+    screenshot, settled, text_of, with_second_server)
 
 pytestmark = pytest.mark.usefixtures("with_second_server", "left_as_found")
 
@@ -48,10 +48,7 @@ def toast_titles(driver):
 
 @pytest.fixture(scope="module")
 def panel(app, fake):
-    driver = on_sign_in_screen(app)
-    sign_in_through_browser(app, fake)
-    open_second_server(app)
-    app.wait_for(lambda: "3 players in game" in shown_texts(driver, "h2"), 30, "the players never showed")
+    signed_in_on_second_server(app, fake)
     yield app
     app.switch_to("main")
     resize(app, 1360)
