@@ -1,4 +1,5 @@
 import { readFileSync } from "node:fs";
+import { availableParallelism } from "node:os";
 import { fileURLToPath } from "node:url";
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vitest/config";
@@ -55,5 +56,8 @@ export default defineConfig({
     // The prototype is frozen first, before any library loads, as the shell does in every page.
     setupFiles: ["./test/freezePrototype.ts", "./test/setup.ts"],
     include: ["src/**/*.test.{ts,tsx}", "test/**/*.test.{ts,tsx}"],
+    // The runner's own process mostly waits on its workers, so every processor gets a worker (the default
+    // leaves one out, which halves a two-processor machine).
+    maxWorkers: availableParallelism(),
   },
 });
