@@ -173,7 +173,27 @@ Result<void, std::string> CaptureWorld::bring_up(const WorldOptions& options, bo
   return prepare_program();
 }
 
+namespace {
+
+std::string roster_request_filter() { return "path=/v1/servers/" + std::string(server_id) + "/erlc/players"; }
+
+}  // namespace
+
 Result<void, std::string> CaptureWorld::prepare_program() {
+  // The main page also stores the session and picks the watched server as it signs in or out; on a loaded
+  // machine its change can land between these steps and the watcher's first request, so they are taken again.
+  constexpr int attempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    auto asked = ask_for_the_roster();
+    if (!asked) return Err(asked.error());
+    if (*asked) break;
+    if (attempt == attempts) return Err("the program never asked for the roster (" + roster_diagnosis() + ")");
+  }
+  if (!activate(game_window_)) return Err(std::string("the game window could not be brought to the front"));
+  return Ok{};
+}
+
+Result<bool, std::string> CaptureWorld::ask_for_the_roster() {
   testing::ControlClient& app = control();
   if (auto stored = invoke_ok(app, "store_session_token", {{"token", session_token}}); !stored) {
     return Err(stored.error());
@@ -192,12 +212,24 @@ Result<void, std::string> CaptureWorld::prepare_program() {
   if (auto watched = invoke_ok(app, "watch_roster", {{"api", build::api_origin}, {"guildId", server_id}}); !watched) {
     return Err(watched.error());
   }
-  const std::string roster_path = "path=/v1/servers/" + std::string(server_id) + "/erlc/players";
-  if (!eventually([&] { return !fake_->requests(roster_path).empty(); })) {
-    return Err(std::string("the program never asked for the roster"));
+  return eventually([&] { return !fake_->requests(roster_request_filter()).empty(); }, std::chrono::seconds(15));
+}
+
+// What the program holds that decides whether it asks: for the message when it never does.
+std::string CaptureWorld::roster_diagnosis() {
+  testing::ControlClient& app = control();
+  std::string held;
+  auto token = invoke_ok(app, "session_token", json::Value::object());
+  held += !token ? token.error() : token->is_string() ? "a session token is stored" : "no session token is stored";
+  auto snapshot = invoke_ok(app, "snapshot", json::Value::object());
+  held += !snapshot ? "; " + snapshot.error()
+                    : "; captureEnabled " + (*snapshot)["settings"]["behaviour"].value("captureEnabled", json::Value()).dump();
+  const json::Value asked = fake_->requests();
+  held += "; " + std::to_string(asked.size()) + " requests to the service, the last:";
+  for (std::size_t i = asked.size() > 3 ? asked.size() - 3 : 0; i < asked.size(); ++i) {
+    held += " " + asked[i].value("path", std::string("?"));
   }
-  if (!activate(game_window_)) return Err(std::string("the game window could not be brought to the front"));
-  return Ok{};
+  return held;
 }
 
 const DrawnName& CaptureWorld::name(const std::string& text) const {

@@ -97,6 +97,9 @@ class CaptureWorld {
  private:
   CaptureWorld() = default;
   Result<void, std::string> bring_up(const WorldOptions& options, bool* skip);
+  // One round of signing in, capture settings and watching; true once the roster was asked for.
+  Result<bool, std::string> ask_for_the_roster();
+  std::string roster_diagnosis();
 
   std::unique_ptr<xtest::PrivateDisplay> display_;
   std::unique_ptr<testing::PrivateSessionBus> bus_;
