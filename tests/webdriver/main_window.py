@@ -9,7 +9,6 @@ import urllib.parse
 import time
 
 import pytest
-from selenium.common.exceptions import StaleElementReferenceException
 
 from fake_control import FakeControl
 
@@ -51,10 +50,7 @@ def press(app, name, within=None, seconds=30):
         button = find_button(within or app.driver, name)
         if button is None:
             return False
-        try:
-            button.click()
-        except StaleElementReferenceException:
-            return False
+        button.click()
         return True
     app.wait_for(pressed, seconds, f"no button {name!r} to press")
 

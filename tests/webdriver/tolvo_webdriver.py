@@ -14,7 +14,7 @@ import subprocess
 import time
 
 from selenium import webdriver
-from selenium.common.exceptions import WebDriverException
+from selenium.common.exceptions import StaleElementReferenceException, WebDriverException
 from selenium.webdriver.remote.remote_connection import RemoteConnection
 from selenium.webdriver.webkitgtk.options import Options
 from selenium.webdriver.webkitgtk.service import Service
@@ -207,7 +207,12 @@ class App:
     def wait_for(condition, seconds, what):
         deadline = time.monotonic() + seconds
         while True:
-            value = condition()
+            try:
+                value = condition()
+            except StaleElementReferenceException:
+                # The page replaced or removed a node while the condition read it (WebKit's driver reports
+                # that even from a plain search); the next look sees the page as it is now.
+                value = None
             if value:
                 return value
             if time.monotonic() > deadline:
