@@ -43,6 +43,8 @@ struct Step {
   std::vector<int> writes;
   std::optional<dnnl::primitive> primitive;
   std::vector<std::pair<int, int>> args;  // oneDNN argument id -> value
+  // Arguments that see their value's data through another descriptor of the same bytes.
+  std::vector<std::pair<int, dnnl::memory::desc>> views;
   NaiveKernel naive;
   // Bound when the plan is finished.
   std::unordered_map<int, dnnl::memory> bound;
@@ -125,7 +127,7 @@ class PlanBuilder {
                   const dnnl::memory::desc& desc);
 
   void add_primitive(dnnl::primitive primitive, std::vector<std::pair<int, int>> args, std::vector<int> reads,
-                     std::vector<int> writes);
+                     std::vector<int> writes, std::vector<std::pair<int, dnnl::memory::desc>> views = {});
   // Loops over plain data. With every input known, runs at once and the outputs become known.
   void add_naive(const std::vector<int>& inputs, const std::vector<std::pair<int, Shape>>& outputs, NaiveKernel kernel);
   // A loop that reads runtime inputs in whatever layout they have (the kernel knows it) and writes plain outputs.

@@ -87,6 +87,9 @@ void Plan::assign_buffers() {
 void Plan::bind_steps() {
   for (Step& step : steps_) {
     for (const auto& [arg, id] : step.args) step.bound[arg] = memories_[id];
+    for (const auto& [arg, desc] : step.views) {
+      step.bound[arg] = dnnl::memory(desc, engine_, step.bound.at(arg).get_data_handle());
+    }
     for (int id : step.reads) step.in_ptrs.push_back(static_cast<const float*>(memories_[id].get_data_handle()));
     for (int id : step.writes) step.out_ptrs.push_back(static_cast<float*>(memories_[id].get_data_handle()));
   }
