@@ -41,7 +41,14 @@ std::vector<Taps> taps_for_axis(std::uint32_t source, std::uint32_t target) {
   return all;
 }
 
-std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f)); }
+// Nearest byte, halves away from zero, as std::round would give; without a call into the maths library for
+// each of the image's values. Within [0, 255] the fraction v - trunc(v) is exact, so the comparison is too.
+// Written without branches so that the compiler can do a row of them at once.
+std::uint8_t to_byte(float v) {
+  const float clamped = std::min(std::max(v, 0.0f), 255.0f);
+  const auto whole = static_cast<std::int32_t>(clamped);
+  return static_cast<std::uint8_t>(whole + (clamped - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+}
 
 }  // namespace
 
