@@ -65,6 +65,7 @@ class Plan {
  private:
   void assign_buffers();
   void bind_steps();
+  void choose_inputs_by_reference();
 
   struct FreeDeleter {
     void operator()(std::byte* p) const;
@@ -76,6 +77,9 @@ class Plan {
   std::vector<int> inputs_;
   std::vector<int> outputs_;
   std::vector<dnnl::memory> memories_;
+  // Per input: whether only oneDNN kernels read it, through its memory object, so a run can point that object at
+  // the caller's data instead of copying it (a plain loop holds the buffer's address from binding).
+  std::vector<bool> input_by_reference_;
   std::vector<std::unique_ptr<std::byte, FreeDeleter>> buffers_;
   std::size_t buffer_bytes_ = 0;
 };
