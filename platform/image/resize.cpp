@@ -41,7 +41,13 @@ std::vector<Taps> taps_for_axis(std::uint32_t source, std::uint32_t target) {
   return all;
 }
 
-std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f)); }
+// Nearest byte, halves away from zero, as std::round would give, in integer steps a compiler can do for a row
+// of values at once: trunc(2v) - trunc(v) is v rounded that way, exactly, since doubling a float is exact. The
+// sums it gets are bytes times weights that add up to 1, so they lie far inside the int32 range.
+std::uint8_t to_byte(float v) {
+  const std::int32_t rounded = static_cast<std::int32_t>(v + v) - static_cast<std::int32_t>(v);
+  return static_cast<std::uint8_t>(std::clamp(rounded, 0, 255));
+}
 
 }  // namespace
 
@@ -80,17 +86,22 @@ RgbImage resize_catmull_rom(const RgbImage& image, std::uint32_t width, std::uin
   const std::vector<Taps> rows = taps_for_axis(image.height, height);
   RgbImage out(width, height);
   const std::size_t stride = static_cast<std::size_t>(width) * 3;
-  std::vector<float> acc(stride);
+  // A short run of a row at a time, summed in a local array: it stays in the first-level cache, and the
+  // compiler can see the bytes written do not overlap the sums, so both loops work on many values at once.
+  constexpr std::size_t run = 96;
   for (std::uint32_t y = 0; y < height; ++y) {
     const Taps& taps = rows[y];
-    std::fill(acc.begin(), acc.end(), 0.0f);
-    for (std::size_t k = 0; k < taps.weights.size(); ++k) {
-      const float w = taps.weights[k];
-      const float* src = rows_done.data() + (taps.first + k) * stride;
-      for (std::size_t i = 0; i < stride; ++i) acc[i] += w * src[i];
-    }
     std::uint8_t* dst = out.pixel(0, y);
-    for (std::size_t i = 0; i < stride; ++i) dst[i] = to_byte(acc[i]);
+    for (std::size_t start = 0; start < stride; start += run) {
+      const std::size_t count = std::min(run, stride - start);
+      float acc[run] = {};
+      for (std::size_t k = 0; k < taps.weights.size(); ++k) {
+        const float w = taps.weights[k];
+        const float* src = rows_done.data() + (taps.first + k) * stride + start;
+        for (std::size_t i = 0; i < count; ++i) acc[i] += w * src[i];
+      }
+      for (std::size_t i = 0; i < count; ++i) dst[start + i] = to_byte(acc[i]);
+    }
   }
   return out;
 }

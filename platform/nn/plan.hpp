@@ -43,6 +43,8 @@ struct Step {
   std::vector<int> writes;
   std::optional<dnnl::primitive> primitive;
   std::vector<std::pair<int, int>> args;  // oneDNN argument id -> value
+  // Arguments that see their value's data through another descriptor of the same bytes.
+  std::vector<std::pair<int, dnnl::memory::desc>> views;
   NaiveKernel naive;
   // Bound when the plan is finished.
   std::unordered_map<int, dnnl::memory> bound;
@@ -63,6 +65,7 @@ class Plan {
  private:
   void assign_buffers();
   void bind_steps();
+  void choose_inputs_by_reference();
 
   struct FreeDeleter {
     void operator()(std::byte* p) const;
@@ -74,6 +77,9 @@ class Plan {
   std::vector<int> inputs_;
   std::vector<int> outputs_;
   std::vector<dnnl::memory> memories_;
+  // Per input: whether only oneDNN kernels read it, through its memory object, so a run can point that object at
+  // the caller's data instead of copying it (a plain loop holds the buffer's address from binding).
+  std::vector<bool> input_by_reference_;
   std::vector<std::unique_ptr<std::byte, FreeDeleter>> buffers_;
   std::size_t buffer_bytes_ = 0;
 };
@@ -125,7 +131,7 @@ class PlanBuilder {
                   const dnnl::memory::desc& desc);
 
   void add_primitive(dnnl::primitive primitive, std::vector<std::pair<int, int>> args, std::vector<int> reads,
-                     std::vector<int> writes);
+                     std::vector<int> writes, std::vector<std::pair<int, dnnl::memory::desc>> views = {});
   // Loops over plain data. With every input known, runs at once and the outputs become known.
   void add_naive(const std::vector<int>& inputs, const std::vector<std::pair<int, Shape>>& outputs, NaiveKernel kernel);
   // A loop that reads runtime inputs in whatever layout they have (the kernel knows it) and writes plain outputs.

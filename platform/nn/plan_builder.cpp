@@ -150,10 +150,11 @@ int PlanBuilder::pin_weights(int value, int variant, const std::function<std::ve
 }
 
 void PlanBuilder::add_primitive(dnnl::primitive primitive, std::vector<std::pair<int, int>> args, std::vector<int> reads,
-                                std::vector<int> writes) {
+                                std::vector<int> writes, std::vector<std::pair<int, dnnl::memory::desc>> views) {
   Step step;
   step.primitive = std::move(primitive);
   step.args = std::move(args);
+  step.views = std::move(views);
   step.reads = std::move(reads);
   step.writes = std::move(writes);
   steps_.push_back(std::move(step));

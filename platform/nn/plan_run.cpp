@@ -20,6 +20,7 @@ Plan::Plan(dnnl::engine engine, std::vector<PlanValue> values, std::vector<Step>
       memories_(values_.size()) {
   assign_buffers();
   bind_steps();
+  choose_inputs_by_reference();
 }
 
 // Greedy reuse: a value takes over the buffer of a value that is no longer read.
@@ -87,16 +88,48 @@ void Plan::assign_buffers() {
 void Plan::bind_steps() {
   for (Step& step : steps_) {
     for (const auto& [arg, id] : step.args) step.bound[arg] = memories_[id];
+    for (const auto& [arg, desc] : step.views) {
+      step.bound[arg] = dnnl::memory(desc, engine_, step.bound.at(arg).get_data_handle());
+    }
     for (int id : step.reads) step.in_ptrs.push_back(static_cast<const float*>(memories_[id].get_data_handle()));
     for (int id : step.writes) step.out_ptrs.push_back(static_cast<float*>(memories_[id].get_data_handle()));
   }
 }
 
+void Plan::choose_inputs_by_reference() {
+  for (int id : inputs_) {
+    bool by_reference = static_cast<bool>(memories_[id]);
+    for (const Step& step : steps_) {
+      const bool read_by_loop = !step.primitive && std::ranges::find(step.reads, id) != step.reads.end();
+      const bool viewed = std::ranges::any_of(step.views, [&](const auto& view) {
+        return std::ranges::any_of(step.args, [&](const auto& arg) { return arg.first == view.first && arg.second == id; });
+      });
+      if (read_by_loop || viewed) by_reference = false;
+    }
+    input_by_reference_.push_back(by_reference);
+  }
+}
+
 Result<std::vector<Tensor>, std::string> Plan::run(const std::vector<Tensor>& inputs) {
+  std::vector<std::pair<dnnl::memory, void*>> lent;  // memories pointed at the caller's data, with their own buffer
+  struct GiveBack {
+    std::vector<std::pair<dnnl::memory, void*>>& lent;
+    ~GiveBack() {
+      for (auto& [memory, own] : lent) memory.set_data_handle(own);
+    }
+  } give_back{lent};
   for (std::size_t i = 0; i < inputs_.size(); ++i) {
     const Tensor& t = inputs[i];
     if (t.shape != values_[inputs_[i]].shape) return Err{std::string("input shape changed between planning and running")};
-    if (!t.data.empty()) std::memcpy(memories_[inputs_[i]].get_data_handle(), t.data.data(), t.data.size() * sizeof(float));
+    if (t.data.empty()) continue;
+    dnnl::memory& memory = memories_[inputs_[i]];
+    if (input_by_reference_[i]) {
+      // Kernels only read their sources.
+      lent.emplace_back(memory, memory.get_data_handle());
+      memory.set_data_handle(const_cast<float*>(t.data.data()));
+    } else {
+      std::memcpy(memory.get_data_handle(), t.data.data(), t.data.size() * sizeof(float));
+    }
   }
   for (Step& step : steps_) {
     if (step.primitive) {

@@ -164,6 +164,7 @@ Result<void, std::string> CaptureWorld::bring_up(const WorldOptions& options, bo
   home_->add_environment("TOLVO_TEST_HTTP_PORT=" + std::to_string(fake_->port()));
   home_->add_environment("TOLVO_TEST_HTTP_CA=" + fake_->ca_path());
   home_->add_environment("DBUS_SESSION_BUS_ADDRESS=" + bus_->address());
+  for (const std::string& entry : options.program_environment) home_->add_environment(entry);
   if (!options.start_program) {
     outside_control_ = std::make_unique<testing::ControlClient>(home_->control_socket());
     return Ok{};

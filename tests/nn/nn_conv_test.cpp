@@ -66,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConvCase{"kernel1x3_side_pads", "Conv", {1, 6, 1, 15}, 5, {1, 3}, {1, 1}, {0, 1, 0, 1}, {1, 1}, 1, {}, {1, 5, 1, 15}},
         ConvCase{"stride2x1_uneven_pads", "Conv", {1, 4, 8, 9}, 6, {3, 3}, {2, 1}, {0, 1, 1, 0}, {1, 1}, 1, {}, {1, 6, 4, 8}},
         ConvCase{"deconv2x2_stride2", "ConvTranspose", {1, 8, 5, 6}, 4, {2, 2}, {2, 2}, {0, 0, 0, 0}, {1, 1}, 1, {0, 0}, {1, 4, 10, 12}},
+        ConvCase{"deconv3x2_blocks_batch2", "ConvTranspose", {2, 3, 4, 5}, 5, {3, 2}, {3, 2}, {0, 0, 0, 0}, {1, 1}, 1, {0, 0}, {2, 5, 12, 10}},
+        ConvCase{"deconv2x2_to_one_channel", "ConvTranspose", {1, 6, 3, 7}, 1, {2, 2}, {2, 2}, {0, 0, 0, 0}, {1, 1}, 1, {0, 0}, {1, 1, 6, 14}},
         ConvCase{"deconv_output_padding", "ConvTranspose", {1, 4, 5, 5}, 6, {3, 3}, {2, 2}, {1, 1, 1, 1}, {1, 1}, 1, {1, 1}, {1, 6, 10, 10}},
         ConvCase{"deconv_grouped", "ConvTranspose", {1, 6, 4, 4}, 6, {3, 3}, {1, 1}, {0, 0, 0, 0}, {1, 1}, 3, {0, 0}, {1, 6, 6, 6}}),
     [](const auto& info) { return std::string(info.param.name); });

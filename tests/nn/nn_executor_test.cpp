@@ -40,6 +40,31 @@ TEST(PlanCache, ReusesPlansPerShapeAndKeepsABoundedNumber) {
   EXPECT_LE(max_abs_diff((*again)[0], (*expected)[0]), 1e-5f);
 }
 
+// Kernels read an input where the caller keeps it; a plain loop reading the same input gets a copy. Each run
+// at a cached size must see its own data, and leave the caller's untouched.
+TEST(PlanRun, ReadsEachRunsOwnInputsAtACachedSize) {
+  OnnxBuilder m;
+  m.input("x", {1, 4, 6, -1})
+      .weights("w", {8, 4, 3, 3}, random_values(288, 51))
+      .node("Conv", {"x", "w"}, {"c"}, {ints_attr("pads", {1, 1, 1, 1})})
+      .node("Relu", {"c"}, {"y"})
+      .node("ReduceMean", {"x"}, {"mean"}, {ints_attr("axes", {-1})})
+      .output("y")
+      .output("mean");
+  auto fast = Model::load_bytes(m.bytes());
+  auto reference = Model::load_bytes(m.bytes(), {.reference_kernels = true});
+  ASSERT_TRUE(fast && reference);
+  for (int round = 0; round < 3; ++round) {
+    const Tensor x = random_tensor({1, 4, 6, 7}, 70 + round);
+    const Tensor kept = x;
+    auto got = fast->run({x});
+    auto expected = reference->run({x});
+    ASSERT_TRUE(got && expected);
+    for (std::size_t out = 0; out < 2; ++out) EXPECT_LE(max_abs_diff((*got)[out], (*expected)[out]), 1e-5f) << round;
+    EXPECT_EQ(x.data, kept.data);
+  }
+}
+
 TEST(Model, RunsFromSeveralThreadsAtOnce) {
   auto model = Model::load_bytes(small_conv_model());
   ASSERT_TRUE(model) << model.error();

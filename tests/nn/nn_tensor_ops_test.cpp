@@ -1,5 +1,6 @@
 // Element-wise, matrix, normalisation and shape operators: expected values computed by hand or by
 // small loops here, and the oneDNN path checked against the plain one.
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -273,6 +274,31 @@ TEST(Concat, JoinsChannelsFromDifferentProducers) {
   ASSERT_EQ(out.error, "");
   EXPECT_EQ(out.fast.shape, (std::vector<int64_t>{1, 28, 5, 7}));
   EXPECT_LE(max_abs_diff(out.fast, out.reference), 1e-5f);
+}
+
+// Parts in a blocked layout whose places fit the blocks are copied into the output one by one, along channels
+// and along the width; two images, so each part's place repeats.
+TEST(Concat, CopiesBlockedPartsIntoTheirPlaces) {
+  for (const int64_t axis : {1, 3}) {
+    OnnxBuilder m(11);
+    m.input("x", {2, 4, 5, -1})
+        .weights("w8", {8, 4, 1, 1}, random_values(32, 23))
+        .weights("w16", {16, 4, 1, 1}, random_values(64, 24))
+        .node("Conv", {"x", "w8"}, {"a"})
+        .node("Conv", {"x", "w16"}, {"b"});
+    if (axis == 1) m.node("Concat", {"a", "b", "a"}, {"y"}, {int_attr("axis", 1)});
+    else m.node("Concat", {"a", "a"}, {"y"}, {int_attr("axis", 3)});
+    m.output("y");
+    auto out = run_both(m.bytes(), random_tensor({2, 4, 5, 7}, 25));
+    ASSERT_EQ(out.error, "") << axis;
+    EXPECT_EQ(out.fast.shape, axis == 1 ? (std::vector<int64_t>{2, 32, 5, 7}) : (std::vector<int64_t>{2, 8, 5, 14}));
+    EXPECT_LE(max_abs_diff(out.fast, out.reference), 1e-5f) << axis;
+    auto model = Model::load_bytes(m.bytes());
+    ASSERT_TRUE(model);
+    auto kernels = model->kernels_for({{2, 4, 5, 7}});
+    ASSERT_TRUE(kernels);
+    EXPECT_FALSE(std::ranges::any_of(*kernels, [](const KernelChoice& k) { return k.kind == "concat"; })) << axis;
+  }
 }
 
 // The sequence-head pattern: flatten [N, C, 1, W] by shape arithmetic, then transpose to [N, W, C].

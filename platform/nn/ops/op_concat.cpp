@@ -20,6 +20,26 @@ void concat_blocks(const std::vector<const T*>& parts, const std::vector<int64_t
   }
 }
 
+// A copy of each part into its place in the output, as reorders: they run on all threads, where oneDNN's
+// concat copies one image's parts on one. None when a part's place cannot be described in the output's layout
+// (a channel offset inside a block).
+std::optional<std::vector<std::pair<dnnl::reorder, dnnl::memory::desc>>> place_parts(
+    PlanBuilder& b, const dnnl::memory::desc& whole, const std::vector<dnnl::memory::desc>& parts, int64_t axis,
+    const std::vector<int64_t>& lengths) {
+  std::vector<std::pair<dnnl::reorder, dnnl::memory::desc>> placed;
+  dnnl::memory::dims offsets(whole.dims().size(), 0);
+  try {
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      const dnnl::memory::desc place = whole.submemory_desc(parts[i].dims(), offsets);
+      placed.emplace_back(dnnl::reorder(dnnl::reorder::primitive_desc(b.engine(), parts[i], b.engine(), place)), place);
+      offsets[static_cast<std::size_t>(axis)] += lengths[i];
+    }
+  } catch (const dnnl::error&) {
+    return std::nullopt;
+  }
+  return placed;
+}
+
 }  // namespace
 
 Result<void, std::string> plan_concat(PlanBuilder& b, const Node& node) {
@@ -84,10 +104,17 @@ Result<void, std::string> plan_concat(PlanBuilder& b, const Node& node) {
       descs.push_back(b.value(src).desc);
     }
     dnnl::concat::primitive_desc pd(static_cast<int>(*axis), descs, b.engine());
+    b.define_runtime(*out, shape, pd.dst_desc());
+    if (auto placed = place_parts(b, pd.dst_desc(), descs, *axis, lengths)) {
+      for (std::size_t i = 0; i < srcs.size(); ++i) {
+        b.add_primitive((*placed)[i].first, {{DNNL_ARG_FROM, srcs[i]}, {DNNL_ARG_TO, *out}}, {srcs[i]}, {*out},
+                        {{DNNL_ARG_TO, (*placed)[i].second}});
+      }
+      return Ok{};
+    }
     std::vector<std::pair<int, int>> args;
     for (std::size_t i = 0; i < srcs.size(); ++i) args.push_back({DNNL_ARG_MULTIPLE_SRC + static_cast<int>(i), srcs[i]});
     args.push_back({DNNL_ARG_DST, *out});
-    b.define_runtime(*out, shape, pd.dst_desc());
     b.add_primitive(dnnl::concat(pd), std::move(args), srcs, {*out});
     return Ok{};
   }

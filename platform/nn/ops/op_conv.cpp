@@ -66,19 +66,17 @@ void plan_pixel_block_deconv(PlanBuilder& b, const Node& node, const ConvGeometr
   const int mid = b.new_runtime({g.batch, wide, g.in[0], g.in[1]}, mid_nhwc);
   b.add_primitive(dnnl::convolution_forward(pd), {{DNNL_ARG_SRC, src}, {DNNL_ARG_WEIGHTS, w}, {DNNL_ARG_BIAS, bs}, {DNNL_ARG_DST, mid}},
                   {src, w, bs}, {mid});
-  // [n, y, x, (oc, ky, kx)] -> [n, oc, y * kh + ky, x * kw + kx]
-  b.add_raw_loop({mid}, {{out, g.output_shape()}}, [g, kh, kw, wide](std::span<const float* const> in, std::span<float* const> o) {
-    const int64_t h = g.in[0], w = g.in[1], oh = g.out[0], ow = g.out[1];
-    for (int64_t n = 0; n < g.batch; ++n)
-      for (int64_t y = 0; y < h; ++y)
-        for (int64_t oc = 0; oc < g.out_channels; ++oc)
-          for (int64_t ky = 0; ky < kh; ++ky) {
-            float* row = o[0] + ((n * g.out_channels + oc) * oh + y * kh + ky) * ow;
-            const float* src_row = in[0] + (n * h + y) * w * wide + (oc * kh + ky) * kw;
-            for (int64_t xx = 0; xx < w; ++xx)
-              for (int64_t kx = 0; kx < kw; ++kx) row[xx * kw + kx] = src_row[xx * wide + kx];
-          }
-  });
+  // Rearranging the blocks is a copy between two views of the same six axes [n, oc, y, ky, x, kx]:
+  // [n, y, x, (oc, ky, kx)] in, channels-last [n, (y, ky), (x, kx), oc] out, which oneDNN's reorder does
+  // on all threads; the next convolution reads channels-last anyway.
+  const int64_t h = g.in[0], w_in = g.in[1], oc = g.out_channels, oh = g.out[0], ow = g.out[1];
+  const dims axes{g.batch, oc, h, kh, w_in, kw};
+  const dnnl::memory::desc blocks_view(axes, f32, dims{h * w_in * wide, kh * kw, w_in * wide, kw, wide, 1});
+  const dnnl::memory::desc out_view(axes, f32, dims{oh * ow * oc, 1, kh * ow * oc, ow * oc, kw * oc, oc});
+  b.define_runtime(out, g.output_shape(), dnnl::memory::desc({g.batch, oc, oh, ow}, f32, oc == 1 ? tag::abcd : tag::acdb));
+  dnnl::reorder::primitive_desc rearrange(b.engine(), blocks_view, b.engine(), out_view);
+  b.add_primitive(dnnl::reorder(rearrange), {{DNNL_ARG_FROM, mid}, {DNNL_ARG_TO, out}}, {mid}, {out},
+                  {{DNNL_ARG_FROM, blocks_view}, {DNNL_ARG_TO, out_view}});
 }
 
 void plan_dnnl(PlanBuilder& b, const Node& node, const ConvGeometry& g, int x, int weights_id, int bias_id, int out) {

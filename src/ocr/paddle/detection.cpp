@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/image/geometry.hpp"
 #include "platform/image/resize.hpp"
@@ -102,9 +103,10 @@ Result<std::vector<TextBox>, AppError> detect_text_boxes(const OcrEngine& engine
   }
   const image::RgbImage& input = scale > 1.0f ? enlarged : capture;
   const ImageSize padded = padded_size({input.width, input.height}, params.stride);
-  nn::Tensor tensor = image_to_tensor(input, padded, detection_normalisation, params.swap_red_blue);
+  std::vector<nn::Tensor> inputs;  // the tensor moves in: it is megabytes, not to be copied
+  inputs.push_back(image_to_tensor(input, padded, detection_normalisation, params.swap_red_blue));
 
-  auto outputs = engine.detection.run({tensor});
+  auto outputs = engine.detection.run(inputs);
   if (!outputs) return Err(AppError(ErrorKind::Recognition, std::move(outputs).error()));
   const AppError unexpected(ErrorKind::Recognition, "unexpected detection output");
   if (outputs->empty()) return Err(unexpected);

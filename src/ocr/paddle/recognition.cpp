@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "platform/base/unicode.hpp"
 #include "platform/image/resize.hpp"
@@ -79,8 +81,10 @@ Result<std::vector<Reading>, AppError> read_text_boxes(const OcrEngine& engine, 
   for (const TextBox& box : boxes) {
     std::optional<nn::Tensor> tensor = recognition_input_tensor(params, capture, box);
     if (!tensor) continue;
+    std::vector<nn::Tensor> inputs;
+    inputs.push_back(std::move(*tensor));
 
-    auto outputs = engine.recognition.run({*tensor});
+    auto outputs = engine.recognition.run(inputs);
     if (!outputs) return Err(AppError(ErrorKind::Recognition, std::move(outputs).error()));
     const AppError unexpected(ErrorKind::Recognition, "unexpected recognition output");
     if (outputs->empty()) return Err(unexpected);

@@ -1,6 +1,7 @@
 #include "src/ocr/paddle/tensor.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "src/ocr/paddle/rounding.hpp"
 
@@ -45,11 +46,14 @@ nn::Tensor image_to_tensor(const image::RgbImage& image, ImageSize tensor_size, 
   for (int c = 0; c < 3; ++c) {
     const int byte = swap_red_blue ? 2 - c : c;
     const float mean = normalisation.mean[c], std = normalisation.std[c];
+    // A byte has 256 values: each is normalised once, with the same arithmetic, instead of once per pixel.
+    std::array<float, 256> normalised;
+    for (int value = 0; value < 256; ++value) normalised[value] = (static_cast<float>(value) / 255.0f - mean) / std;
     float* out = tensor.data.data() + plane * c;
     for (std::uint32_t y = 0; y < height; ++y) {
       const std::uint8_t* src = image.pixel(0, y) + byte;
       float* row = out + static_cast<std::size_t>(y) * tensor_size.width;
-      for (std::uint32_t x = 0; x < width; ++x) row[x] = (static_cast<float>(src[x * 3]) / 255.0f - mean) / std;
+      for (std::uint32_t x = 0; x < width; ++x) row[x] = normalised[src[x * 3]];
     }
   }
   return tensor;
