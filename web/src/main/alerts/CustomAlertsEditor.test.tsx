@@ -7,18 +7,9 @@ import { clearCache } from "../../api/responseCache";
 import type { CustomAlert } from "../../shared/nativeRecords";
 import { Providers, SERVER } from "../modpanel/testing/panelFixtures";
 import { CustomAlertsEditor } from "./CustomAlertsEditor";
+import { customAlert } from "./testAlert";
 
 const flush = () => act(async () => vi.advanceTimersByTimeAsync(0));
-
-const kick = (extra: Partial<CustomAlert> = {}): CustomAlert => ({
-  id: "al_1",
-  kind: "punishment",
-  value: "Kick",
-  enabled: true,
-  guildId: "100",
-  server: "Main",
-  ...extra,
-});
 
 // Holds the list the way the settings form does, so the editor always shows the latest copy.
 function Editor({ initial, onChange }: { initial: CustomAlert[]; onChange: (alerts: CustomAlert[]) => void }) {
@@ -63,7 +54,7 @@ afterEach(() => {
 describe("CustomAlertsEditor", () => {
   it("adds a punishment alert for the first type and the selected server, leaving the given list alone", async () => {
     vi.spyOn(api.punishments, "types").mockResolvedValue([{ name: "Warning" }, { name: "Kick" }]);
-    const given = [kick({ id: "old", value: "Ban" })];
+    const given = [customAlert({ id: "old", value: "Ban" })];
     const snapshot = structuredClone(given);
     const onChange = renderEditor(given);
     await flush();
@@ -101,11 +92,11 @@ describe("CustomAlertsEditor", () => {
 
   it("switches and deletes rows of any server by id", async () => {
     vi.spyOn(api.punishments, "types").mockResolvedValue([{ name: "Kick" }]);
-    const other = kick({ id: "al_2", guildId: "200", server: "Other", value: "Ban" });
-    const onChange = renderEditor([kick(), other]);
+    const other = customAlert({ id: "al_2", guildId: "200", server: "Other", value: "Ban" });
+    const onChange = renderEditor([customAlert(), other]);
     await flush();
     fireEvent.click(screen.getByRole("switch", { name: "A Ban is logged in Other alert" }));
-    expect(onChange.mock.calls[0]?.[0]).toEqual([kick(), { ...other, enabled: false }]);
+    expect(onChange.mock.calls[0]?.[0]).toEqual([customAlert(), { ...other, enabled: false }]);
     fireEvent.click(screen.getByRole("button", { name: "Delete the A Kick is logged in Main alert" }));
     expect(onChange.mock.calls[1]?.[0]).toEqual([{ ...other, enabled: false }]);
     expect(screen.queryByText("A Kick is logged in Main")).not.toBeInTheDocument();
@@ -113,7 +104,7 @@ describe("CustomAlertsEditor", () => {
 
   it("shows the existing alert's duplicate hint as the footnote, also when it is switched off", async () => {
     vi.spyOn(api.punishments, "types").mockResolvedValue([{ name: "Kick" }]);
-    renderEditor([kick({ enabled: false })]);
+    renderEditor([customAlert({ enabled: false })]);
     await flush();
     expect(screen.getByText("You already have that alert.")).toBeInTheDocument();
     expect(addButton()).toBeDisabled();

@@ -1,33 +1,23 @@
 import { describe, expect, it } from "vitest";
-import type { CustomAlert } from "../../shared/nativeRecords";
 import { addRow, alertDescription, anyCustomAlert, customAlertMatches, DUPLICATE_HINT, newAlertId, USERNAME_HINT } from "./customAlerts";
-
-const alert = (extra: Partial<CustomAlert>): CustomAlert => ({
-  id: "a1",
-  kind: "punishment",
-  value: "Kick",
-  enabled: true,
-  guildId: "100",
-  server: "Main",
-  ...extra,
-});
+import { customAlert } from "./testAlert";
 
 describe("customAlertMatches", () => {
   it.each([
-    ["a type in other case with space around", [alert({})], "punishment", " kick", "100", true],
-    ["an empty guildId on any server", [alert({ guildId: "" })], "punishment", "Kick", "999", true],
-    ["another server's rule", [alert({ guildId: "200" })], "punishment", "Kick", "100", false],
-    ["a switched-off rule", [alert({ enabled: false })], "punishment", "Kick", "100", false],
-    ["another kind", [alert({})], "join", "Kick", "100", false],
-    ["a join name in other letter case", [alert({ kind: "join", value: "Builder_Bob" })], "join", "builder_bob", "100", true],
-    ["an empty subject", [alert({ kind: "join", value: "Bob" })], "join", "", "100", false],
+    ["a type in other case with space around", [customAlert()], "punishment", " kick", "100", true],
+    ["an empty guildId on any server", [customAlert({ guildId: "" })], "punishment", "Kick", "999", true],
+    ["another server's rule", [customAlert({ guildId: "200" })], "punishment", "Kick", "100", false],
+    ["a switched-off rule", [customAlert({ enabled: false })], "punishment", "Kick", "100", false],
+    ["another kind", [customAlert()], "join", "Kick", "100", false],
+    ["a join name in other letter case", [customAlert({ kind: "join", value: "Builder_Bob" })], "join", "builder_bob", "100", true],
+    ["an empty subject", [customAlert({ kind: "join", value: "Bob" })], "join", "", "100", false],
   ] as const)("%s", (_, alerts, kind, subject, server, expected) => {
     expect(customAlertMatches(alerts, kind, subject, server)).toBe(expected);
   });
 
   it("fires a rule on a type name over 40 characters, which the back end stored cut to 40", () => {
     const long = "Temporary-ban-pending-management-review-and-appeal";
-    const stored = alert({ value: long.slice(0, 40) });
+    const stored = customAlert({ value: long.slice(0, 40) });
     expect(customAlertMatches([stored], "punishment", long, "100")).toBe(true);
     expect(customAlertMatches([stored], "punishment", long.slice(0, 39), "100")).toBe(false);
   });
@@ -35,15 +25,15 @@ describe("customAlertMatches", () => {
 
 describe("anyCustomAlert", () => {
   it("needs an enabled rule of the kind for the server, whatever its value", () => {
-    expect(anyCustomAlert([alert({ value: "x" })], "punishment", "100")).toBe(true);
-    expect(anyCustomAlert([alert({ enabled: false }), alert({ guildId: "200" }), alert({ kind: "join" })], "punishment", "100")).toBe(false);
+    expect(anyCustomAlert([customAlert({ value: "x" })], "punishment", "100")).toBe(true);
+    expect(anyCustomAlert([customAlert({ enabled: false }), customAlert({ guildId: "200" }), customAlert({ kind: "join" })], "punishment", "100")).toBe(false);
   });
 });
 
 describe("alertDescription", () => {
   it("names the server, or any server", () => {
-    expect(alertDescription(alert({}))).toBe("A Kick is logged in Main");
-    expect(alertDescription(alert({ kind: "join", value: "Bob", server: "" }))).toBe("Bob joins any server");
+    expect(alertDescription(customAlert())).toBe("A Kick is logged in Main");
+    expect(alertDescription(customAlert({ kind: "join", value: "Bob", server: "" }))).toBe("Bob joins any server");
   });
 });
 
@@ -72,10 +62,10 @@ describe("addRow", () => {
   });
 
   it.each([
-    ["the same type for this server, switched off", alert({ enabled: false }), true],
-    ["the same type for another server", alert({ guildId: "200" }), false],
-    ["the same type with an empty guildId", alert({ guildId: "" }), false],
-    ["the same name in other case", alert({ kind: "join", value: "BOB1" }), true],
+    ["the same type for this server, switched off", customAlert({ enabled: false }), true],
+    ["the same type for another server", customAlert({ guildId: "200" }), false],
+    ["the same type with an empty guildId", customAlert({ guildId: "" }), false],
+    ["the same name in other case", customAlert({ kind: "join", value: "BOB1" }), true],
   ])("the duplicate hint for %s", (_, existing, duplicate) => {
     const kind = existing.kind;
     const row = addRow({ ...base, kind, username: "bob1", chosenType: "Kick", alerts: [existing] });
@@ -85,7 +75,7 @@ describe("addRow", () => {
 
   it("sees a rule on a long type name as a duplicate of that type", () => {
     const long = "Temporary ban pending management review and appeal";
-    const row = addRow({ ...base, kind: "punishment", typeNames: [long], alerts: [alert({ value: long.slice(0, 40) })] });
+    const row = addRow({ ...base, kind: "punishment", typeNames: [long], alerts: [customAlert({ value: long.slice(0, 40) })] });
     expect(row.hint).toBe(DUPLICATE_HINT);
   });
 });

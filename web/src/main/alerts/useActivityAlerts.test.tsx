@@ -1,20 +1,20 @@
 import { act, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from "vitest";
 import { api } from "../../api/api";
-import type { Punishment, ServerInfo, Shift } from "../../api/records";
-import type { CustomAlert } from "../../shared/nativeRecords";
+import type { Punishment, ServerInfo } from "../../api/records";
 import { AccountContext } from "../account/AccountProvider";
-import { account, page, punishment, SERVER, USER } from "../modpanel/testing/panelFixtures";
+import { account, page, punishment, SERVER, shift, USER } from "../modpanel/testing/panelFixtures";
 import { ToastProvider } from "../toasts/ToastProvider";
 import { ACTIVITY_POLL_MS } from "./activityPoll";
 import { subscribeAlerts, type AlertEvent } from "./alertBus";
 import { useActivityAlerts, type ActivityAlertOptions } from "./useActivityAlerts";
+import { customAlert } from "./testAlert";
 import { useAlertSounds } from "./useAlertSounds";
 
 const sounds = vi.hoisted(() => ({ playDing: vi.fn(), playModCallChime: vi.fn() }));
 vi.mock("./alertSounds", () => sounds);
 
-const KICK_ALERT: CustomAlert = { id: "al_1", kind: "punishment", value: "Kick", enabled: true, guildId: "100", server: "Main" };
+const KICK_ALERT = customAlert();
 const OFF: ActivityAlertOptions = { punishments: false, shifts: false, volume: 60, alerts: [] };
 
 function Hooks(options: ActivityAlertOptions) {
@@ -38,20 +38,6 @@ function element({ options = {}, server = SERVER, userId = USER.id }: Scene) {
     </AccountContext.Provider>
   );
 }
-
-const shift = (userId: string): Shift => ({
-  id: `s${userId}`,
-  userId,
-  nickname: null,
-  type: "Default",
-  active: true,
-  onBreak: false,
-  startedAt: 0,
-  breakSeconds: 0,
-  addedSeconds: 0,
-  removedSeconds: 0,
-  durationSeconds: 0,
-});
 
 const toastTitles = () => [...document.querySelectorAll(".tolvo-toast-title")].map((title) => title.textContent);
 const settle = () => act(async () => vi.advanceTimersByTimeAsync(0));

@@ -2,26 +2,13 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { api } from "../../../api/api";
 import { syntheticApiError } from "../../../api/apiError";
-import type { Shift } from "../../../api/records";
 import { clearCache } from "../../../api/responseCache";
-import { Providers, settle } from "../testing/panelFixtures";
+import { Providers, settle, shift } from "../testing/panelFixtures";
 import { ShiftCard } from "./ShiftCard";
 import { useAutoShift } from "./useAutoShift";
 import { useShiftControl } from "./useShiftControl";
 
-const onDuty: Shift = {
-  id: "s1",
-  userId: "1",
-  nickname: null,
-  type: "Patrol",
-  active: true,
-  onBreak: false,
-  startedAt: 0,
-  breakSeconds: 0,
-  addedSeconds: 0,
-  removedSeconds: 0,
-  durationSeconds: 0,
-};
+const onDuty = shift("1", { type: "Patrol" });
 
 function Card() {
   return <ShiftCard guildId="100" control={useShiftControl()} />;

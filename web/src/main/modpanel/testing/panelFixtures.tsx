@@ -1,7 +1,7 @@
 // Fixtures of the mod panel's component tests: an account on one server, and records.
 import type { ReactNode } from "react";
 import { vi } from "vitest";
-import type { Punishment, ServerInfo } from "../../../api/records";
+import type { Punishment, ServerInfo, Shift } from "../../../api/records";
 import { AccountContext, type Account } from "../../account/AccountProvider";
 import { ToastProvider } from "../../toasts/ToastProvider";
 
@@ -43,6 +43,21 @@ export const punishment = (id: string, issuedAt: number, extra: Partial<Punishme
   active: true,
   temporary: false,
   liftedEarly: false,
+  ...extra,
+});
+
+export const shift = (userId: string, extra: Partial<Shift> = {}): Shift => ({
+  id: `s${userId}`,
+  userId,
+  nickname: null,
+  type: "Default",
+  active: true,
+  onBreak: false,
+  startedAt: 0,
+  breakSeconds: 0,
+  addedSeconds: 0,
+  removedSeconds: 0,
+  durationSeconds: 0,
   ...extra,
 });
 
