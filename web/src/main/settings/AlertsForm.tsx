@@ -1,7 +1,8 @@
 // Settings > Alerts: which events make a sound, the custom alerts, how loud, and desktop notifications.
 import type { KeyboardEvent, ReactNode } from "react";
-import { PageFrame, SettingsGroup, SettingsRow, Switch } from "../../shared/controls";
+import { PageFrame, SettingsGroup, SettingsRow } from "../../shared/controls";
 import type { FormProps } from "./formProps";
+import { SwitchSetting } from "./SwitchSetting";
 
 export interface AlertPreview {
   ding(volume: number): void;
@@ -17,27 +18,26 @@ interface AlertsFormProps extends FormProps {
 // Keys that move a range input; only their release previews the new volume.
 const SLIDER_KEYS = new Set(["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Home", "End", "PageUp", "PageDown"]);
 
-export function AlertsForm({ snapshot, patch, preview, customAlerts }: AlertsFormProps) {
-  const behaviour = snapshot.settings.behaviour;
-  const volume = behaviour.dingVolume;
+export function AlertsForm({ preview, customAlerts, ...form }: AlertsFormProps) {
+  const { patch } = form;
+  const volume = form.snapshot.settings.behaviour.dingVolume;
   // A sound plays only when a switch turns on, at the volume stored at that moment.
-  const soundSwitch = (key: "alertSounds" | "dingPunishments" | "dingShifts", sound: "ding" | "chime") => (on: boolean) => {
-    patch({ [key]: on });
+  const previewOn = (sound: "ding" | "chime") => (on: boolean) => {
     if (on) preview[sound](volume);
   };
   const previewSlider = (target: HTMLInputElement) => preview.ding(Number(target.value));
   return (
     <PageFrame title="Alerts">
       <SettingsGroup title="Alert me when">
-        <SettingsRow title="Someone calls a moderator">
-          <Switch label="Alert for mod calls" checked={behaviour.alertSounds} onChange={soundSwitch("alertSounds", "chime")} />
-        </SettingsRow>
-        <SettingsRow title="A punishment is logged">
-          <Switch label="Alert for new punishments" checked={behaviour.dingPunishments} onChange={soundSwitch("dingPunishments", "ding")} />
-        </SettingsRow>
-        <SettingsRow title="Someone goes on shift">
-          <Switch label="Alert when someone goes on shift" checked={behaviour.dingShifts} onChange={soundSwitch("dingShifts", "ding")} />
-        </SettingsRow>
+        <SwitchSetting {...form} setting="alertSounds" title="Someone calls a moderator" label="Alert for mod calls" onFlip={previewOn("chime")} />
+        <SwitchSetting
+          {...form}
+          setting="dingPunishments"
+          title="A punishment is logged"
+          label="Alert for new punishments"
+          onFlip={previewOn("ding")}
+        />
+        <SwitchSetting {...form} setting="dingShifts" title="Someone goes on shift" label="Alert when someone goes on shift" onFlip={previewOn("ding")} />
       </SettingsGroup>
       {customAlerts}
       <SettingsGroup title="How you're alerted">
@@ -57,9 +57,7 @@ export function AlertsForm({ snapshot, patch, preview, customAlerts }: AlertsFor
             }}
           />
         </SettingsRow>
-        <SettingsRow title="Desktop notifications">
-          <Switch label="Desktop notifications" checked={behaviour.desktopNotifications} onChange={(on) => patch({ desktopNotifications: on })} />
-        </SettingsRow>
+        <SwitchSetting {...form} setting="desktopNotifications" title="Desktop notifications" />
       </SettingsGroup>
     </PageFrame>
   );

@@ -1,9 +1,10 @@
 // Settings > General: shifts, Discord, the window's close button, and what the program reports about itself.
-import { Button, PageFrame, Select, SettingsGroup, SettingsRow, Switch } from "../../shared/controls";
+import { Button, PageFrame, Select, SettingsGroup, SettingsRow } from "../../shared/controls";
 import { NativeCommands } from "../../shared/nativeCommands";
 import type { AutoShiftMode } from "../../shared/nativeRecords";
 import { presenceStatusText } from "../presence/presenceText";
 import type { FormProps } from "./formProps";
+import { SwitchSetting } from "./SwitchSetting";
 
 const AUTO_SHIFT_OPTIONS = [
   { value: "off", label: "Do nothing" },
@@ -11,7 +12,8 @@ const AUTO_SHIFT_OPTIONS = [
   { value: "automatic", label: "Handle it" },
 ] as const;
 
-export function GeneralForm({ snapshot, patch }: FormProps) {
+export function GeneralForm(form: FormProps) {
+  const { snapshot, patch } = form;
   const behaviour = snapshot.settings.behaviour;
   return (
     <PageFrame title="General">
@@ -26,9 +28,7 @@ export function GeneralForm({ snapshot, patch }: FormProps) {
         </SettingsRow>
       </SettingsGroup>
       <SettingsGroup title="Discord">
-        <SettingsRow title="Show my activity">
-          <Switch label="Show my activity on Discord" checked={behaviour.richPresence} onChange={(on) => patch({ richPresence: on })} />
-        </SettingsRow>
+        <SwitchSetting {...form} setting="richPresence" title="Show my activity" label="Show my activity on Discord" />
         {behaviour.richPresence && (
           <>
             <SettingsRow title="Discord connection" description={presenceStatusText(snapshot.presence.status, snapshot.presence.detail) ?? undefined}>
@@ -36,24 +36,18 @@ export function GeneralForm({ snapshot, patch }: FormProps) {
                 Refresh
               </Button>
             </SettingsRow>
-            <SettingsRow title="Hide my server">
-              <Switch label="Hide my server" checked={behaviour.hideServer} onChange={(on) => patch({ hideServer: on })} />
-            </SettingsRow>
+            <SwitchSetting {...form} setting="hideServer" title="Hide my server" />
           </>
         )}
       </SettingsGroup>
       <SettingsGroup title="Window">
-        <SettingsRow title="Minimize to tray">
-          <Switch label="Minimize to tray" checked={behaviour.closeToTray} onChange={(on) => patch({ closeToTray: on })} />
-        </SettingsRow>
+        <SwitchSetting {...form} setting="closeToTray" title="Minimize to tray" />
       </SettingsGroup>
       <SettingsGroup title="About">
         <SettingsRow title="Recognition Models">
           <span className="tolvo-settings-value">{snapshot.recognizerReady ? "Loaded" : "Loading"}</span>
         </SettingsRow>
-        <SettingsRow title="Debug log">
-          <Switch label="Debug log" checked={behaviour.debugLog} onChange={(on) => patch({ debugLog: on })} />
-        </SettingsRow>
+        <SwitchSetting {...form} setting="debugLog" title="Debug log" />
         <SettingsRow title="Version">
           <span className="tolvo-settings-value">{snapshot.version}</span>
         </SettingsRow>

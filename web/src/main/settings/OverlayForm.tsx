@@ -1,11 +1,13 @@
 // Settings > Overlay: where the result card sits and when it goes away.
-import { PageFrame, Select, SettingsGroup, SettingsRow, Switch } from "../../shared/controls";
+import { PageFrame, Select, SettingsGroup, SettingsRow } from "../../shared/controls";
 import type { FormProps } from "./formProps";
+import { SwitchSetting } from "./SwitchSetting";
 import { dismissOptions } from "./dismissOptions";
 import { OverlayPositionPicker } from "./OverlayPositionPicker";
 import { pickerDisplay } from "./pickerGeometry";
 
-export function OverlayForm({ snapshot, patch }: FormProps) {
+export function OverlayForm(form: FormProps) {
+  const { snapshot, patch } = form;
   const behaviour = snapshot.settings.behaviour;
   return (
     <PageFrame title="Overlay">
@@ -16,9 +18,7 @@ export function OverlayForm({ snapshot, patch }: FormProps) {
         onChange={(position) => patch({ overlayPosition: position })}
       />
       <SettingsGroup title="Behaviour">
-        <SettingsRow title="Only over Roblox">
-          <Switch label="Only over Roblox" checked={behaviour.onlyOverRoblox} onChange={(on) => patch({ onlyOverRoblox: on })} />
-        </SettingsRow>
+        <SwitchSetting {...form} setting="onlyOverRoblox" title="Only over Roblox" />
         <SettingsRow title="Hide result after">
           <Select
             label="Hide result after"
