@@ -159,10 +159,6 @@ void ContentShape::apply(std::optional<std::vector<ShapeRect>> rects) {
   }
   XFlush(display);
   applied_ = std::move(rects);
-  // Parts the new shape uncovers show the window's empty (black) background until it paints again, and a
-  // page that has stopped changing gives no reason to paint: seen as a panel's top staying black on a
-  // loaded machine. One full paint fills them.
-  gtk_widget_queue_draw(GTK_WIDGET(window_.gtk_window()));
 }
 
 }  // namespace tolvo::shell
