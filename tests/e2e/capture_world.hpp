@@ -47,7 +47,7 @@ struct WorldOptions {
   // signs it in once it answers.
   bool start_program = true;
   // More "NAME=value" entries for the program's environment (for example a cap on oneDNN's instruction set).
-  std::vector<std::string> program_environment;
+  std::vector<std::string> program_environment = {};
 };
 
 // A plain window of the test process: "another application" for the front-most checks.
