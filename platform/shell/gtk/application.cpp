@@ -7,6 +7,7 @@
 #include "platform/shell/assets/packs.hpp"
 #include "platform/shell/bridge/page_script.hpp"
 #include "platform/shell/gtk/automation.hpp"
+#include "platform/shell/gtk/page_recovery.hpp"
 #include "platform/shell/gtk/plugins.hpp"
 #include "platform/shell/gtk/window_icon.hpp"
 #include "platform/shell/security/app_origin.hpp"
@@ -166,6 +167,7 @@ Result<Window*, std::string> Application::create_window(WindowOptions options) {
   const std::string label = options.label;
   std::unique_ptr<Window> window(new Window(*this, std::move(options)));
   window->build();
+  recover_page_of(window->web_view(), label, [this](const std::string& message) { warn(message); });
   Window* created = window.get();
   windows_.emplace(label, std::move(window));
   if (first_window_.empty()) first_window_ = label;
