@@ -131,13 +131,13 @@ Result<void, std::string> Application::start() {
   set_default_icon(*icon);
 
   if (config_.dev_server_port) dev_server_fetches_ = std::make_unique<WorkerPool>(4);
-  bridge_ = std::make_unique<CommandBridge>(*this, config_.permissions, config_.workers);
+  bridge_ = std::make_unique<CommandBridge>(*this, config_.permissions);
   register_shell_plugins(*this);
   return Ok{};
 }
 
 Application::~Application() {
-  bridge_.reset();  // joins the workers; answers after this point are dropped
+  bridge_.reset();  // joins the command threads; answers after this point are dropped
   windows_.clear();
   if (settings_) g_object_unref(settings_);
   if (context_) g_object_unref(context_);
