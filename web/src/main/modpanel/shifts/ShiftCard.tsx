@@ -2,12 +2,13 @@
 import { useState } from "react";
 import { Avatar } from "../../../api/Avatar";
 import { api } from "../../../api/api";
-import { formatClock, userAvatarImage } from "../../../api/display";
+import { userAvatarImage } from "../../../api/display";
 import type { ShiftType } from "../../../api/records";
 import { useCachedResource } from "../../../api/useCachedResource";
 import { Button, Select } from "../../../shared/controls";
 import { useAccount } from "../../account/AccountProvider";
 import { Badge } from "../parts/Badge";
+import { ShiftClock } from "./ShiftClock";
 import type { ShiftControl } from "./useShiftControl";
 import "./shifts.css";
 
@@ -44,7 +45,7 @@ export function ShiftCard({ guildId, control }: { guildId: string; control: Shif
         <span className="tolvo-shift-greeting">Hey, {name || "there"}!</span>
         {shift ? (
           <Badge tone={shift.onBreak ? "warn" : "good"}>
-            {shift.onBreak ? "On Break" : "On Duty"} {formatClock(control.elapsed)}
+            {shift.onBreak ? "On Break" : "On Duty"} <ShiftClock shift={shift} />
           </Badge>
         ) : (
           <Badge>Off Duty</Badge>
