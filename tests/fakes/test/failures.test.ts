@@ -68,11 +68,11 @@ describe("failure rules", () => {
     ["with its length", false],
     ["without a Content-Length, chunked", true],
   ])("sends a raw body slowly %s", async (_name, withoutLength) => {
-    const body = "package ".repeat(750); // 6,000 bytes: a 2,000-byte slice now and one every 100 ms
+    const body = "package ".repeat(750); // 6,000 bytes: a 2,000-byte slice every 100 ms
     h.fake.service.addFailure({ host: "web", path: "/releases/slow.tar.gz", action: { kind: "raw", status: 200, body, contentType: "application/octet-stream", bytesPerSecond: 20_000, withoutLength } });
     const started = performance.now();
     const reply = await h.call("web", "/releases/slow.tar.gz");
-    expect(performance.now() - started).toBeGreaterThanOrEqual(190);
+    expect(performance.now() - started).toBeGreaterThanOrEqual(280);
     expect(reply.text).toBe(body);
     expect(reply.headers["content-length"]).toBe(withoutLength ? undefined : "6000");
     expect(reply.headers["transfer-encoding"]).toBe(withoutLength ? "chunked" : undefined);

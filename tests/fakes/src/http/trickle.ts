@@ -1,4 +1,4 @@
-// A reply body sent slowly, a slice every tick, and optionally without a Content-Length (chunked), the way
+// A reply body sent slowly, a slice every tick from the first on, and optionally without a Content-Length (chunked), the way
 // a slow download server sends a package whose size it does not announce.
 import type { ServerResponse } from "node:http";
 
@@ -34,12 +34,17 @@ export function sendTrickled(
         res.end();
         return resolve();
       }
+      wait();
+    };
+    const wait = () => {
       const timer = setTimeout(() => {
         timers.delete(timer);
         next();
       }, TICK_MS);
       timers.add(timer);
     };
-    next();
+    // A throttled body starts after one tick, as a slow server's first bytes come after its headers.
+    if (options.bytesPerSecond === undefined) next();
+    else wait();
   });
 }
