@@ -3,12 +3,14 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "build_config.hpp"
 #include "platform/shell/assets/dev_server.hpp"
 #include "platform/shell/assets/packs.hpp"
 #include "platform/shell/bridge/page_script.hpp"
 #include "platform/shell/gtk/automation.hpp"
 #include "platform/shell/gtk/page_recovery.hpp"
 #include "platform/shell/gtk/plugins.hpp"
+#include "platform/shell/gtk/test_network_routing.hpp"
 #include "platform/shell/gtk/window_icon.hpp"
 #include "platform/shell/security/app_origin.hpp"
 #include "platform/shell/security/content_policy.hpp"
@@ -102,6 +104,9 @@ Result<void, std::string> Application::start() {
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   context_ = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  if constexpr (build::test_build) {
+    if (auto routed = route_page_loads_to_loopback(context_); !routed) return Err(routed.error());
+  }
   webkit_web_context_register_uri_scheme(context_, std::string(app_scheme).c_str(),
                                          reinterpret_cast<WebKitURISchemeRequestCallback>(&Application::serve_asset),
                                          this, nullptr);
