@@ -36,13 +36,13 @@ function StartControls({ guildId, control }: { guildId: string; control: ShiftCo
 
 export function ShiftCard({ guildId, control }: { guildId: string; control: ShiftControl }) {
   const { user } = useAccount();
-  const name = user?.displayName || user?.username;
+  const name = user?.displayName || null;
   const { shift, busy } = control;
   return (
     <section aria-label="Your Shift" className="tolvo-shift-card">
       <header className="tolvo-shift-head">
         <Avatar src={user ? userAvatarImage(user) : null} name={name ?? "You"} round sizeClass="tolvo-avatar-40" />
-        <span className="tolvo-shift-greeting">Hey, {name || "there"}!</span>
+        <span className="tolvo-shift-greeting">Hey, {name ?? "there"}!</span>
         {shift ? (
           <Badge tone={shift.onBreak ? "warn" : "good"}>
             {shift.onBreak ? "On Break" : "On Duty"} <ShiftClock shift={shift} />
