@@ -14,9 +14,12 @@ using namespace std::chrono_literals;
 
 using PageRecovery = ShellTest;
 
-// True once the window shows a page that has run its scripts again since `marker` was set.
+// True once the window shows its page again, loaded anew since `mark` (not the empty document a new
+// process starts with).
 bool reloaded(Window& window) {
-  auto fresh = evaluate(window, "return window.__marker === undefined && document.readyState === 'complete';");
+  auto fresh = evaluate(window,
+                        "return window.__marker === undefined && location.protocol === 'tolvo-app:' && "
+                        "document.readyState === 'complete';");
   return fresh.ok() && *fresh == "true";
 }
 
