@@ -23,7 +23,9 @@ bool reloaded(Window& window) {
   return fresh.ok() && *fresh == "true";
 }
 
-void mark(Window& window) { ASSERT_EQ(evaluate(window, "window.__marker = 7; return window.__marker;").value_or(""), "7"); }
+void mark(Window& window) {
+  ASSERT_EQ(evaluate(window, "window.__marker = 7; return window.__marker;").value_or(""), "7");
+}
 
 bool logged(const std::vector<std::string>& warnings, const std::string& line) {
   return std::find(warnings.begin(), warnings.end(), line) != warnings.end();
