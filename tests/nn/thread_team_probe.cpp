@@ -1,5 +1,6 @@
-// Adopts a team of 3 threads with passive waits, then prints what the program's environment holds and the
-// instruction set (which loads oneDNN and its OpenMP runtime) and its name in the process list. Run by nn_thread_team_test.
+// Adopts a team of 3 threads with passive waits, then prints what the program's environment holds, its
+// name in the process list and the instruction set (which loads oneDNN and its OpenMP runtime). Run by
+// nn_thread_team_test.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>

@@ -14,13 +14,18 @@ using namespace std::chrono_literals;
 
 using PageRecovery = ShellTest;
 
-// True once the window shows a page that has run its scripts again since `marker` was set.
+// True once the window shows its page again, loaded anew since `mark` (not the empty document a new
+// process starts with).
 bool reloaded(Window& window) {
-  auto fresh = evaluate(window, "return window.__marker === undefined && document.readyState === 'complete';");
+  auto fresh = evaluate(window,
+                        "return window.__marker === undefined && location.protocol === 'tolvo-app:' && "
+                        "document.readyState === 'complete';");
   return fresh.ok() && *fresh == "true";
 }
 
-void mark(Window& window) { ASSERT_EQ(evaluate(window, "window.__marker = 7; return window.__marker;").value_or(""), "7"); }
+void mark(Window& window) {
+  ASSERT_EQ(evaluate(window, "window.__marker = 7; return window.__marker;").value_or(""), "7");
+}
 
 bool logged(const std::vector<std::string>& warnings, const std::string& line) {
   return std::find(warnings.begin(), warnings.end(), line) != warnings.end();

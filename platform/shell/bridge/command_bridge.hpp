@@ -1,6 +1,7 @@
 // The native end of the command bridge. A page's message is checked again against the allowlist, plugin
 // commands against the permission table of the calling window, and then handed to the registered handler,
-// on the main thread or on a thread of its own. Replies, channel messages and events go back as small scripts.
+// on the main thread or on a thread of its own. Replies, channel messages and events go back as small
+// scripts.
 #pragma once
 
 #include <cstddef>
