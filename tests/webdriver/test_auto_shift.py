@@ -2,6 +2,9 @@
 break, opening again without a shift offers to start one, and opening while on break offers to go back to work.
 The program counts only its own world's game, so another world's game on the same machine changes nothing."""
 
+import shutil
+import subprocess
+
 import pytest
 
 from main_window import (  # noqa: F401 (fixtures)
@@ -51,6 +54,18 @@ def done_toast(app, title):
 
 
 @pytest.fixture
+def another_worlds_game(tmp_path):
+    """A process named as every world's game was named before each world had its own runs meanwhile, as
+    another world's game on the same machine would."""
+    stand_in = tmp_path / "roblox-test-game"
+    stand_in.symlink_to(shutil.which("sleep"))
+    process = subprocess.Popen([str(stand_in), "600"])
+    yield
+    process.kill()
+    process.wait()
+
+
+@pytest.fixture
 def asking(app, fake):
     """On the second server, off duty, with auto-shift asking; the mode and the game come back afterwards."""
     signed_in_on_second_server(app, fake)
@@ -69,7 +84,7 @@ def asking(app, fake):
     assert app.invoke("update_settings", {"settings": before})["ok"]
 
 
-def test_the_game_closing_and_opening_prompts_for_the_shift(app, fake, asking):
+def test_the_game_closing_and_opening_prompts_for_the_shift(app, fake, asking, another_worlds_game):
     game = asking
     assert app.invoke("snapshot")["value"]["robloxRunning"] is True
     press(app, "Start Shift")
