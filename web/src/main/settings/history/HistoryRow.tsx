@@ -58,7 +58,7 @@ export const HistoryRow = forwardRef<HTMLDivElement, HistoryRowProps>(function H
       </span>
       <span className="tolvo-history-names">
         <span className="tolvo-history-name">
-          {entry.displayName ?? entry.username}
+          <span className="tolvo-fit">{entry.displayName ?? entry.username}</span>
           {entry.hasVerifiedBadge && <BadgeCheck className="tolvo-history-verified" size={14} aria-label="Verified badge" />}
           {entry.isBanned && <Ban className="tolvo-history-banned" size={14} aria-label="Terminated" />}
         </span>
