@@ -101,6 +101,8 @@ Result<void, std::string> Application::start() {
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   context_ = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  // The windows show the program's own pages and never browse: no back-forward cache, small memory caches.
+  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(context_, std::string(app_scheme).c_str(),
                                          reinterpret_cast<WebKitURISchemeRequestCallback>(&Application::serve_asset),
                                          this, nullptr);
