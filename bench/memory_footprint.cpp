@@ -1,11 +1,11 @@
 // What the real program holds in memory, process by process: the program, each WebKit web process (one per
 // window: main, panel, overlay, in the order they started) and WebKit's network process, resident,
 // proportional (shared pages split among their users) and private, from /proc/<pid>/smaps_rollup.
-//   memory_footprint [--program PATH]... [--shipped PATH] [--captures N] [--players N] [--env NAME=value] [--idle SECONDS]
+//   memory_footprint [--program PATH]... [--shipped PATH]... [--captures N] [--players N] [--env NAME=value] [--idle SECONDS]
 // Each --program (a test build; the tree's own by default) runs in a world of its own: the pages signed in
 // with the test server's mod panel open, the roster watched, N captures over the game (20 by default), then
 // idle; --players adds that many players to the roster. Several --program give before and after in one
-// run. --shipped starts a shipped build signed out, on a private X server and session bus, and measures it
+// run. Each --shipped starts a shipped build signed out, on a private X server and session bus, and measures it
 // after the same idle time (30 s by default). Built and run like capture_latency (scripts/bench.sh).
 #include <unistd.h>
 
@@ -29,7 +29,7 @@ constexpr auto capture_spacing = 2600ms;  // 8 captures in 20 s are allowed
 
 struct Arguments {
   std::vector<std::string> programs;
-  std::string shipped;
+  std::vector<std::string> shipped;
   int captures = 20;
   int players = 0;
   // More "NAME=value" entries for the program's environment (a heap profiler's preload, for example).
@@ -43,7 +43,7 @@ bool parse(int argc, char** argv, Arguments& arguments) {
     if (i + 1 >= argc) return false;
     const std::string value = argv[++i];
     if (flag == "--program") arguments.programs.push_back(value);
-    else if (flag == "--shipped") arguments.shipped = value;
+    else if (flag == "--shipped") arguments.shipped.push_back(value);
     else if (flag == "--captures") arguments.captures = std::max(0, std::atoi(value.c_str()));
     else if (flag == "--env") arguments.environment.push_back(value);
     else if (flag == "--players") arguments.players = std::max(0, std::atoi(value.c_str()));
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
   Arguments arguments;
   if (!parse(argc, argv, arguments)) {
     std::fprintf(stderr,
-                 "usage: memory_footprint [--program PATH]... [--shipped PATH] [--captures N] [--players N] [--env NAME=value] "
+                 "usage: memory_footprint [--program PATH]... [--shipped PATH]... [--captures N] [--players N] [--env NAME=value] "
                  "[--idle SECONDS]\n");
     return 2;
   }
@@ -135,8 +135,8 @@ int main(int argc, char** argv) {
   for (const auto& program : arguments.programs) {
     if (const int result = measure_in_world(program, arguments); result != 0) status = result;
   }
-  if (!arguments.shipped.empty()) {
-    if (const int result = measure_shipped(arguments.shipped, arguments); result != 0) status = result;
+  for (const auto& program : arguments.shipped) {
+    if (const int result = measure_shipped(program, arguments); result != 0) status = result;
   }
   return status;
 }

@@ -107,6 +107,8 @@ Result<void, std::string> Application::start() {
   if constexpr (build::test_build) {
     if (auto routed = route_page_loads_to_loopback(context_); !routed) return Err(routed.error());
   }
+  // The windows show the program's own pages and never browse: no back-forward cache, small memory caches.
+  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(context_, std::string(app_scheme).c_str(),
                                          reinterpret_cast<WebKitURISchemeRequestCallback>(&Application::serve_asset),
                                          this, nullptr);
