@@ -278,10 +278,11 @@ def test_feed_entries_with_partial_player_references_show(panel, fake, height):
                     "RiverRat called a moderator", "Builderman killed RiverRat"]
         panel.wait_for(lambda: shown_texts(driver, ".tolvo-feed-text") == expected, 30,
                        f"the feed never showed {expected}")
-        feed = section(driver, "What's happening in game?")
-        buttons = [text_of(button) for button in feed.find_elements("css selector", ".tolvo-feed-text button")]
+        # Read in one step each: a snapshot poll may redraw the rows meanwhile.
+        buttons = shown_texts(driver, ".tolvo-feed-text button")
         assert buttons == ["RiverRat", "Builderman", "RiverRat"], buttons
-        driver.execute_script("arguments[0].scrollIntoView({block: 'start', behavior: 'instant'});", feed)
+        driver.execute_script(
+            "document.querySelector('.tolvo-feed-list').scrollIntoView({block: 'end', behavior: 'instant'});")
         screenshot(panel, f"modpanel-feed-partial-references-{height}")
     finally:
         put_back_logs(fake, before)
