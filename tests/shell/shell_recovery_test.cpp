@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/shell/gtk/page_recovery.hpp"
 #include "tests/shell/shell_fixture.hpp"
@@ -29,6 +30,21 @@ void mark(Window& window) {
 
 bool logged(const std::vector<std::string>& warnings, const std::string& line) {
   return std::find(warnings.begin(), warnings.end(), line) != warnings.end();
+}
+
+// The window as the screen shows it, into the test artefacts.
+void save_for_the_eye(Window& window, const std::string& name) {
+  pump_for(500ms);
+  GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window.gtk_window()));
+  int x = 0, y = 0;
+  gdk_window_get_origin(native, &x, &y);
+  GdkPixbuf* shown = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, gdk_window_get_width(native),
+                                                gdk_window_get_height(native));
+  ASSERT_NE(shown, nullptr);
+  std::filesystem::create_directories(TOLVO_TEST_ARTIFACTS);
+  const auto file = std::filesystem::path(TOLVO_TEST_ARTIFACTS) / name;
+  EXPECT_TRUE(gdk_pixbuf_save(shown, file.c_str(), "png", nullptr, nullptr));
+  g_object_unref(shown);
 }
 
 TEST_F(PageRecovery, ADeadWebProcessReloadsItsWindowsPageAndNoOther) {
@@ -73,6 +89,7 @@ TEST_F(PageRecovery, AfterThreeReloadsInAMinuteTheWindowShowsWhyInsteadOfItsPage
     return text.ok() && *text == "\"" + std::string(page_ended_text) + "\"";
   }, 20s)) << "no error text";
   EXPECT_EQ(page.url(), "about:blank");
+  save_for_the_eye(page, "shell-page-ended.png");
   EXPECT_TRUE(logged(warnings_, "the web process of window page was ended by the program again; after three reloads "
                                 "within a minute its page is not loaded again"));
 }

@@ -7,7 +7,8 @@
 namespace tolvo::shell {
 
 const char* const page_ended_text =
-    "This window stopped working: its page ended three times within a minute. Restart the program to use it again.";
+    "This window stopped working: its page ended again after three reloads within a minute. Restart the program "
+    "to use it again.";
 
 namespace {
 
