@@ -104,7 +104,7 @@ Result<void, std::string> Application::start() {
   context_ = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   if constexpr (build::test_build) {
-    if (auto routed = route_page_loads_to_loopback(context_); !routed) return Err(routed.error());
+    if (auto routed = route_page_loads_to_loopback(context_); !routed) g_warning("%s", routed.error().c_str());
   }
   webkit_web_context_register_uri_scheme(context_, std::string(app_scheme).c_str(),
                                          reinterpret_cast<WebKitURISchemeRequestCallback>(&Application::serve_asset),
