@@ -105,7 +105,7 @@ Result<void, std::string> Application::start() {
   context_ = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   if constexpr (build::test_build) {
-    if (auto routed = route_page_loads_to_loopback(context_); !routed) return Err(routed.error());
+    if (auto routed = route_page_loads_to_loopback(context_); !routed) g_warning("%s", routed.error().c_str());
   }
   // The windows show the program's own pages and never browse: no back-forward cache, small memory caches.
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

@@ -4,6 +4,8 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "build_config.hpp"
 #include "platform/http/test_routing.hpp"
@@ -14,6 +16,8 @@ namespace tolvo::shell {
 namespace {
 
 constexpr guint handshake_timeout_seconds = 10;
+// A loopback port nothing serves: page loads fail there rather than reach the real hosts.
+constexpr std::string_view nowhere_proxy = "http://127.0.0.1:9";
 
 struct ObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
@@ -50,12 +54,24 @@ Result<Owned<GTlsCertificate>, std::string> fake_certificate(const http::Loopbac
   return certificate;
 }
 
+void use_proxy(WebKitWebContext* context, const std::string& proxy) {
+  WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(proxy.c_str(), nullptr);
+  webkit_website_data_manager_set_network_proxy_settings(webkit_web_context_get_website_data_manager(context),
+                                                         WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
+  webkit_network_proxy_settings_free(settings);
+}
+
 }  // namespace
 
 Result<void, std::string> route_page_loads_to_loopback(WebKitWebContext* context) {
   auto routing = http::loopback_routing_from_environment();
-  if (!routing) return Err(routing.error());
+  if (!routing) {
+    use_proxy(context, std::string(nowhere_proxy));
+    return Err(routing.error());
+  }
   if (!*routing) return Ok{};
+  // The proxy first: whatever becomes of the certificate, page loads stay on loopback.
+  use_proxy(context, "http://127.0.0.1:" + std::to_string((*routing)->port));
   auto certificate = fake_certificate(**routing);
   if (!certificate) return Err(certificate.error());
 
@@ -70,12 +86,6 @@ Result<void, std::string> route_page_loads_to_loopback(WebKitWebContext* context
   }
   if (names) g_ptr_array_unref(names);
   if (count == 0) return Err(std::string("the test service's certificate names no host"));
-
-  const std::string proxy = "http://127.0.0.1:" + std::to_string((*routing)->port);
-  WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(proxy.c_str(), nullptr);
-  webkit_website_data_manager_set_network_proxy_settings(webkit_web_context_get_website_data_manager(context),
-                                                         WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
-  webkit_network_proxy_settings_free(settings);
   return Ok{};
 }
 

@@ -13,8 +13,9 @@ typedef struct _WebKitWebContext WebKitWebContext;
 
 namespace tolvo::shell {
 
-// Nothing when no loopback routing is set; an error when it is set but cannot be used, so a test run never
-// reaches the real hosts by mistake.
+// Nothing when no loopback routing is set. When it is set but cannot be used, page loads still stay on
+// loopback (and fail there), so a test run never reaches the real hosts by mistake, and the error says why;
+// the program starts all the same, as its HTTP clients' requests fail then rather than the program.
 Result<void, std::string> route_page_loads_to_loopback(WebKitWebContext* context);
 
 }  // namespace tolvo::shell
