@@ -258,7 +258,8 @@ int run_program(const std::string& program, const Arguments& arguments) {
       if ((arguments.mix == "shift" || arguments.mix == "captures") && now >= next_capture) {
         report("capture", world.capture());
         ++captures;
-        next_capture += arguments.mix == "shift" ? 26s : 2600ms;
+        // From the end of this capture: a late one must not bring the next under the capture rate limit.
+        next_capture = Clock::now() + (arguments.mix == "shift" ? 26s : 2600ms);
       }
       std::this_thread::sleep_for(50ms);
     }

@@ -4,6 +4,7 @@
 import { act, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { api } from "../../api/api";
+import type { LiveEvent } from "../../api/eventFrames";
 import type { ErlcSnapshot } from "../../api/records";
 import { clearCache } from "../../api/responseCache";
 import { AccountContext } from "../account/AccountProvider";
@@ -51,7 +52,14 @@ const snapshot: ErlcSnapshot = {
   headshots: {},
 };
 
-const source = { stream: () => ({ close: () => undefined }), resume: () => undefined };
+let emit: (event: LiveEvent) => void = () => undefined;
+const source = {
+  stream: (_server: string, onEvent: (event: LiveEvent) => void) => {
+    emit = onEvent;
+    return { close: () => undefined };
+  },
+  resume: () => undefined,
+};
 
 function renderPanel() {
   return render(
@@ -72,7 +80,8 @@ beforeEach(() => {
   vi.useFakeTimers();
   vi.setSystemTime(new Date("2026-01-01T12:00:00.500Z"));
   vi.spyOn(window, "scrollTo").mockImplementation(() => undefined);
-  vi.spyOn(api.erlc, "snapshot").mockResolvedValue(snapshot);
+  // Every reply is parsed afresh, as the service's are.
+  vi.spyOn(api.erlc, "snapshot").mockImplementation(async () => structuredClone(snapshot));
   vi.spyOn(api.erlc, "players").mockResolvedValue([]);
   vi.spyOn(api.shifts, "active").mockResolvedValue([]);
   const startedAt = Date.parse("2026-01-01T11:00:00Z") / 1000;
@@ -103,6 +112,20 @@ describe("ModPanel on duty", () => {
     await advance(3_000);
 
     expect(screen.getByRole("region", { name: "Your Shift" })).toHaveTextContent("On Duty 1:00:03");
+    expect(drawnParts()).toEqual({});
+  });
+
+  it("redraws none of the lists and forms when a refresh brings the same snapshot", async () => {
+    renderPanel();
+    await advance(0);
+    await advance(100);
+    const fetched = vi.mocked(api.erlc.snapshot).mock.calls.length;
+    draws.clear();
+
+    act(() => emit({ event: "join", data: {} }));
+    await advance(2_000);
+
+    expect(vi.mocked(api.erlc.snapshot).mock.calls.length).toBe(fetched + 1);
     expect(drawnParts()).toEqual({});
   });
 });

@@ -17,6 +17,7 @@ import { PunishmentLogList } from "./logs/PunishmentLogList";
 import { useMapData } from "./map/useMapData";
 import { OnDutyList } from "./players/OnDutyList";
 import { PlayerList } from "./players/PlayerList";
+import { useUnchanged } from "./parts/useUnchanged";
 import { ShiftCard } from "./shifts/ShiftCard";
 import { useShiftControl } from "./shifts/useShiftControl";
 import "./modpanel.css";
@@ -94,7 +95,8 @@ export function ModPanel({ server, focus, onFocused }: ModPanelProps) {
     onFocused();
   }, [focus, onFocused]);
 
-  const data = snapshot.data;
+  const data = useUnchanged(snapshot.data);
+  const activeShifts = useUnchanged(active.data);
   const players = data?.players ?? null;
   const headshots = data?.headshots ?? NO_HEADSHOTS;
   const feed = useMemo(() => (data ? buildFeed(data) : null), [data]);
@@ -110,7 +112,7 @@ export function ModPanel({ server, focus, onFocused }: ModPanelProps) {
       <div className="tolvo-modpanel-work">
         <div className="tolvo-modpanel-column tolvo-scroll">
           <ShiftCardPart guildId={id} control={control} />
-          <OnDutyPart guildId={id} shifts={active.data} me={user?.id ?? null} />
+          <OnDutyPart guildId={id} shifts={activeShifts} me={user?.id ?? null} />
           <PlayersPart
             players={players}
             headshots={headshots}
