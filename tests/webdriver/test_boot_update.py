@@ -1,0 +1,133 @@
+"""An update found at start, served slowly by the fake (bytes per second): the boot cover's text counts the
+percent up while its bar fills from the left edge of the track; served without a Content-Length, the cover
+keeps the sliding bar and leaves the percent out. The package is not signed with the build's key, so each
+install ends refused."""
+
+import contextlib
+import json
+
+import pytest
+
+from main_window import (  # noqa: F401 (fixtures)
+    fake, left_as_found, on_sign_in_screen, screenshot, shown_texts)
+
+pytestmark = pytest.mark.usefixtures("left_as_found")
+
+MANIFEST_PATH = "/releases/latest.json"
+PACKAGE_PATH = "/releases/tolvo-dunmo-2.0.0.tar.gz"
+DOWNLOADING = "Downloading the latest version"
+REFUSED = "This update can't install by itself. Download the latest version from tolvodunmo.app to keep using Dunmo."
+TRACK_PX = 176
+
+# Every change of the cover, as the page drew it: its text, and where the filled bar stands in its track.
+RECORD_COVER = """
+window.__coverRecord = [];
+const note = () => {
+  const text = document.querySelector('.tolvo-boot-cover .tolvo-boot-text');
+  const track = document.querySelector('.tolvo-boot-track');
+  const fill = document.querySelector('.tolvo-boot-fill');
+  const last = window.__coverRecord[window.__coverRecord.length - 1];
+  const entry = {text: text ? text.textContent : null, slider: !!document.querySelector('.tolvo-boot-slider'), fill: null};
+  if (track && fill) {
+    const outer = track.getBoundingClientRect(), inner = fill.getBoundingClientRect();
+    entry.fill = {left: inner.left - outer.left, width: inner.width};
+  }
+  if (!last || JSON.stringify(last) !== JSON.stringify(entry)) window.__coverRecord.push(entry);
+};
+new MutationObserver(note).observe(document, {subtree: true, childList: true, characterData: true, attributes: true});
+note();
+"""
+
+
+@contextlib.contextmanager
+def offered_update(fake, package):
+    """The fake offers version 2.0.0 with this package (a raw action's fields) while the block runs."""
+    manifest = {"version": "2.0.0", "notes": "Fixes", "pub_date": "2026-12-01T10:00:00Z",
+                "platforms": {"linux-x86_64": {"url": "https://tolvodunmo.app" + PACKAGE_PATH,
+                                               "signature": "not a minisign signature"}}}
+    rules = [
+        fake.add_failure({"host": "web", "method": "GET", "path": MANIFEST_PATH, "action": {
+            "kind": "raw", "status": 200, "body": json.dumps(manifest), "contentType": "application/json"}}),
+        fake.add_failure({"host": "web", "method": "GET", "path": PACKAGE_PATH, "action": {
+            "kind": "raw", "status": 200, "contentType": "application/octet-stream", **package}}),
+    ]
+    try:
+        yield
+    finally:
+        for rule in rules:
+            fake.remove_failure(rule)
+
+
+def cover_text(driver):
+    texts = shown_texts(driver, ".tolvo-boot-cover .tolvo-boot-text")
+    return texts[0] if texts else None
+
+
+def percent_of(text):
+    prefix = DOWNLOADING + " · "
+    return int(text[len(prefix):-1]) if text and text.startswith(prefix) else None
+
+
+def fill_stands_at(driver, percent):
+    """The filled bar starts at the track's left edge and is `percent` of the track wide."""
+    fill = driver.execute_script(
+        "const t = document.querySelector('.tolvo-boot-track'), f = document.querySelector('.tolvo-boot-fill');"
+        "if (!t || !f) return null;"
+        "const a = t.getBoundingClientRect(), b = f.getBoundingClientRect();"
+        "return {left: b.left - a.left, width: b.width};")
+    return fill is not None and abs(fill["left"]) <= 1 and abs(fill["width"] - TRACK_PX * percent / 100) <= 2
+
+
+def reload_and_record(driver):
+    driver.refresh()
+    driver.execute_script(RECORD_COVER)
+
+
+@contextlib.contextmanager
+def reloaded_afterwards(app):
+    """A refused install keeps the cover up for the page's life: the page is loaded again after the flow."""
+    try:
+        yield
+    finally:
+        app.driver.refresh()
+        on_sign_in_screen(app)
+
+
+def record_until_refused(app):
+    app.wait_for(lambda: cover_text(app.driver) == REFUSED, 90, "the install never ended refused")
+    return app.driver.execute_script("return window.__coverRecord;")
+
+
+def test_a_slowly_served_update_counts_up_and_fills_the_bar_from_the_left(main, fake):
+    app = main
+    driver = on_sign_in_screen(app)
+    with reloaded_afterwards(app), offered_update(fake, {"body": "u" * 96_000, "bytesPerSecond": 12_000}):
+        reload_and_record(driver)
+        # Under way: the bar stands where the text says, from the track's left edge.
+        app.wait_for(lambda: 25 <= (percent_of(cover_text(driver)) or 0) <= 80, 60, "the download never got under way")
+        app.wait_for(lambda: fill_stands_at(driver, percent_of(cover_text(driver)) or -100), 30,
+                     f"the filled bar never stood at the percent of {cover_text(driver)!r}")
+        screenshot(app, "boot-update-downloading")
+        record = record_until_refused(app)
+        screenshot(app, "boot-update-refused")
+
+    percents = [percent_of(entry["text"]) for entry in record if percent_of(entry["text"]) is not None]
+    assert len(set(percents)) >= 3 and percents == sorted(percents), percents
+    # The sliding bar showed first; every filled bar started at the track's left edge.
+    assert any(entry["slider"] for entry in record), record[:5]
+    misplaced = [entry for entry in record if entry["fill"] is not None and abs(entry["fill"]["left"]) > 1]
+    assert misplaced == [], misplaced[:5]
+
+
+def test_an_update_served_without_its_size_keeps_the_sliding_bar(main, fake):
+    app = main
+    driver = on_sign_in_screen(app)
+    with reloaded_afterwards(app), offered_update(fake, {"body": "u" * 36_000, "bytesPerSecond": 12_000, "withoutLength": True}):
+        reload_and_record(driver)
+        app.wait_for(lambda: cover_text(driver) == DOWNLOADING, 60, "the cover never said it was downloading")
+        screenshot(app, "boot-update-downloading-unsized")
+        record = record_until_refused(app)
+
+    downloading = [entry for entry in record if entry["text"] == DOWNLOADING]
+    assert downloading and all(entry["slider"] and entry["fill"] is None for entry in downloading), downloading[:5]
+    assert not any(percent_of(entry["text"]) is not None for entry in record), record
