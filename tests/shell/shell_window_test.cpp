@@ -212,6 +212,32 @@ TEST_F(MainWindow, WithoutACompositorOnlyThePagesMarkedBoxesShow) {
   EXPECT_TRUE(pump_until([&] { return overlay.content_shape()->applied() == std::vector<ShapeRect>{}; }, 5s));
 }
 
+// WebKit asks for a repaint of what changed in its frame only; what an earlier paint left black (a part a
+// resize uncovered before WebKit had drawn it) must be painted again with it.
+TEST_F(MainWindow, AShapedWindowRepaintsAllOfItselfWhenThePageChangesAPart) {
+  Window& overlay = open(shaped_overlay_options());
+  ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(overlay.gtk_window())) != 0; }));
+  if (gdk_screen_is_composited(gdk_screen_get_default())) GTEST_SKIP() << "a compositing manager runs on this display";
+  eval(overlay,
+       "const box = document.createElement('div'); box.dataset.windowShape = '';"
+       "box.style.cssText = 'position:fixed;left:8px;top:8px;width:400px;height:112px;background:#111';"
+       "document.body.append(box); return true;");
+  ASSERT_TRUE(pump_until([&] { return overlay.content_shape()->applied().has_value(); }, 5s));
+  pump_for(300ms);
+
+  GdkRectangle painted{};
+  const gulong recording = g_signal_connect(overlay.web_view(), "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, GdkRectangle* out) {
+                                              gdk_cairo_get_clip_rectangle(cr, out);
+                                              return FALSE;
+                                            }),
+                                            &painted);
+  gtk_widget_queue_draw_area(GTK_WIDGET(overlay.web_view()), 20, 20, 4, 4);
+  EXPECT_TRUE(pump_until([&] { return painted.width > 0; }, 5s));
+  g_signal_handler_disconnect(overlay.web_view(), recording);
+  EXPECT_EQ(painted.width, gtk_widget_get_allocated_width(GTK_WIDGET(overlay.web_view())));
+  EXPECT_EQ(painted.height, gtk_widget_get_allocated_height(GTK_WIDGET(overlay.web_view())));
+}
+
 // While the page hides its only marked box the window is shaped to nothing, yet WebKit still hands it frames
 // and waits for them to be shown; a window that stopped drawing would leave the page stalled and the
 // screen stale once the box comes back.

@@ -132,6 +132,19 @@ void ContentShape::on_evaluated(void* view, void* result, void* self) {
   if (rects && rects != shape->applied_) shape->apply(std::move(rects));
 }
 
+// WebKit asks GTK to repaint only what changed in its frames, and GTK paints the parts a resize, a map or
+// a wider shape uncovers from whatever frame WebKit has then, which may not reach them yet. With a
+// compositor those parts stay transparent until the next full frame; without one they are black on the
+// screen and stay black, since no later frame marks them changed (a side panel's header stayed black
+// for as long as the page showed nothing new there). A shaped window is small, so every repaint
+// covers all of it.
+namespace {
+void repaint_whole(GdkWindow* window, cairo_region_t* region) {
+  const cairo_rectangle_int_t all{0, 0, gdk_window_get_width(window), gdk_window_get_height(window)};
+  cairo_region_union_rectangle(region, &all);
+}
+}  // namespace
+
 // The shape goes to the X window alone. Given to GDK, it would also clip GTK's painting, and a window
 // shaped to nothing would never paint: WebKit then waits for a frame that is never shown, the page's
 // animations stop (the card's entry fade among them, which is what would give the window a shape
@@ -154,8 +167,10 @@ void ContentShape::apply(std::optional<std::vector<ShapeRect>> rects) {
     cairo_region_destroy(region);
     XShapeCombineRectangles(display, xid, ShapeBounding, 0, 0, boxes.data(), static_cast<int>(boxes.size()), ShapeSet,
                             Unsorted);
+    gdk_window_set_invalidate_handler(native, &repaint_whole);
   } else {
     XShapeCombineMask(display, xid, ShapeBounding, 0, 0, None, ShapeSet);
+    gdk_window_set_invalidate_handler(native, nullptr);
   }
   XFlush(display);
   applied_ = std::move(rects);

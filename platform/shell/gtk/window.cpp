@@ -137,6 +137,8 @@ void Window::build() {
   g_signal_connect(window_, "configure-event", G_CALLBACK(&Window::on_configure), this);
   g_signal_connect(window_, "map-event", G_CALLBACK(&Window::on_map), this);
   g_signal_connect(window_, "unmap-event", G_CALLBACK(&Window::on_unmap), this);
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(&Window::on_button), this);
+  g_signal_connect(view_, "button-release-event", G_CALLBACK(&Window::on_button), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&Window::on_load_changed), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&Window::on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(&Window::on_create), this);
@@ -240,10 +242,21 @@ void Window::set_ignore_input(bool ignore) {
   }
 }
 
+// The page asks for the move from its mousedown handler, after the press has travelled to the web process
+// and back; a tap's release may have come meanwhile. A move begun then waits for a release that never
+// comes, so the window follows the pointer, and the second tap of a double click goes to the window
+// manager instead of the page.
 void Window::start_dragging() {
-  auto pointer = pointer_position();
-  if (!pointer) return;
-  gtk_window_begin_move_drag(window_, 1, pointer->x, pointer->y, gtk_get_current_event_time());
+  GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (!primary_press_ || !native) return;
+  // A release already at the server but not yet handled here counts as released.
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(native)));
+  GdkModifierType state{};
+  gdk_window_get_device_position(native, pointer, nullptr, nullptr, &state);
+  if ((state & GDK_BUTTON1_MASK) == 0) return;
+  asked_position_.reset();  // the user places the window now
+  gtk_window_begin_move_drag(window_, GDK_BUTTON_PRIMARY, primary_press_->x_root, primary_press_->y_root,
+                             primary_press_->time);
 }
 
 void Window::load(std::string_view path) { webkit_web_view_load_uri(view_, app_url(path).c_str()); }
@@ -326,6 +339,18 @@ int Window::on_map(void*, void*, void* self) {
     window->asked_position_.reset();
   }
   return FALSE;
+}
+
+int Window::on_button(void*, void* event, void* self) {
+  const auto* button = static_cast<GdkEventButton*>(event);
+  if (button->button != GDK_BUTTON_PRIMARY) return FALSE;
+  auto* window = static_cast<Window*>(self);
+  if (button->type == GDK_BUTTON_PRESS) {
+    window->primary_press_ = Press{button->time, static_cast<int>(button->x_root), static_cast<int>(button->y_root)};
+  } else if (button->type == GDK_BUTTON_RELEASE) {
+    window->primary_press_.reset();
+  }
+  return FALSE;  // the page gets every press and release
 }
 
 int Window::on_unmap(void*, void*, void* self) {

@@ -60,7 +60,8 @@ class Window {
   void set_all_workspaces(bool on);
   // Lets the pointer pass through the window to what lies below it (an empty input shape).
   void set_ignore_input(bool ignore);
-  // Starts a window-manager move with the pointer where it is now.
+  // Starts a window-manager move from the primary-button press the page is answering, while that button
+  // is still held; does nothing once it is up (a tap), so the window never follows a released pointer.
   void start_dragging();
 
   void load(std::string_view path);
@@ -95,6 +96,7 @@ class Window {
   static int on_configure(void*, void*, void* self);
   static int on_map(void*, void*, void* self);
   static int on_unmap(void*, void*, void* self);
+  static int on_button(void*, void* event, void* self);
   // Forgets the asked position once the window is there.
   void settle_position();
   static void on_load_changed(void*, int event, void* self);
@@ -111,6 +113,13 @@ class Window {
   Size last_size_{};
   std::optional<Point> asked_position_;  // a move the window manager has not carried out yet
   bool managed_ = false;                 // mapped, so the window manager has placed it
+  // The page's primary-button press while the button is down: its time and root position.
+  struct Press {
+    unsigned time = 0;
+    int x_root = 0;
+    int y_root = 0;
+  };
+  std::optional<Press> primary_press_;
   bool focused_ = false;
   bool minimized_ = false;
   std::function<bool()> close_handler_;

@@ -28,6 +28,9 @@ class InputDriver {
   // Presses or releases one key only, to hold it.
   Result<void, std::string> key_down(const std::string& keysym_name);
   Result<void, std::string> key_up(const std::string& keysym_name);
+  // Presses or releases one button only, to hold it.
+  Result<void, std::string> button_down(unsigned button) { return send_button(button, true); }
+  Result<void, std::string> button_up(unsigned button) { return send_button(button, false); }
 
   x11::Connection& connection() { return connection_; }
 
