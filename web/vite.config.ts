@@ -32,6 +32,9 @@ export default defineConfig({
   resolve: {
     alias: { "@shell": fromWebRoot("../platform/shell/js/index.ts") },
   },
+  // Minified code keeps its identifiers, so a crash's component stack names the component: WebKit's stack
+  // frames show a function's own name, not the `name` property that esbuild's keepNames would set.
+  esbuild: { minifyIdentifiers: false },
   define: {
     __BUILD_SETTINGS__: JSON.stringify(buildSettings),
   },

@@ -32,6 +32,19 @@ TEST(JoinSplitBoxes, OverlappingPiecesOnOneLineBecomeOneBox) {
   for (const JoinCase& c : cases) EXPECT_EQ(join_split_boxes(c.boxes), c.joined) << c.what;
 }
 
+// Read with a 2-pixel crop padding, boxes up to 3 pixels apart take in a piece of each other's letters.
+TEST(JoinSplitBoxes, BoxesWhoseCropsOverlapAreOneText) {
+  const JoinCase cases[] = {
+      {"boxes that touch", {{10, 20, 50, 24}, {60, 20, 50, 24}}, {{10, 20, 100, 24}}},
+      {"boxes 3 pixels apart", {{10, 20, 50, 24}, {63, 21, 50, 23}}, {{10, 20, 103, 24}}},
+      {"boxes 3 pixels apart, the later one first", {{63, 21, 50, 23}, {10, 20, 50, 24}}, {{10, 20, 103, 24}}},
+      {"boxes 4 pixels apart: their crops only touch", {{10, 20, 50, 24}, {64, 20, 50, 24}},
+       {{10, 20, 50, 24}, {64, 20, 50, 24}}},
+      {"close boxes on two lines", {{10, 10, 50, 24}, {61, 40, 50, 24}}, {{10, 10, 50, 24}, {61, 40, 50, 24}}},
+  };
+  for (const JoinCase& c : cases) EXPECT_EQ(join_split_boxes(c.boxes, 2), c.joined) << c.what;
+}
+
 TEST(JoinSplitBoxes, AJoinedBoxMeetsBoxesNeitherPieceMet) {
   // The first box lies beside the second piece's columns but off its line, and past the first piece's end;
   // the union of the two pieces is taller and has it on its line.

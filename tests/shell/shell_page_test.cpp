@@ -2,6 +2,9 @@
 // navigation kept on the app origin, and website data that outlives the process.
 #include <webkit2/webkit2.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "build_config.hpp"
 #include "tests/shell/shell_fixture.hpp"
 
@@ -121,6 +124,31 @@ TEST_F(ServedPage, KeepsLocalStorageAcrossRuns) {
   Window& second = open("main");
   EXPECT_EQ(eval(second, "return localStorage.getItem('tolvo.session');"), "\"kept\"");
   EXPECT_TRUE(std::filesystem::exists(data_dir_ / "web" / "data"));
+}
+
+
+// The isolation frame's page as the program serves it, under its content policy: the hook it runs is the
+// file the allowlist's cases are checked against, so the two cannot drift apart.
+TEST_F(ServedPage, TheIsolationPageRunsTheAllowlistTheCasesCheck) {
+  std::ifstream in(TOLVO_ALLOWLIST_CASES);
+  std::stringstream cases;
+  cases << in.rdbuf();
+  ASSERT_FALSE(cases.str().empty());
+  Window& frame = open("isolation", "/isolation/index.html");
+  EXPECT_EQ(eval(frame, "return document.title;"), "\"Tolvo Dunmo isolation\"");
+  const std::string disagreeing = eval(frame, "const { cases } = " + cases.str() + R"(;
+      const specials = { NaN: NaN, Infinity: Infinity, "-Infinity": -Infinity, undefined: undefined };
+      const decode = (value) => Array.isArray(value) ? value.map(decode)
+          : value !== null && typeof value === "object"
+            ? ("$special" in value ? specials[value.$special]
+                                   : Object.fromEntries(Object.entries(value).map(([k, v]) => [k, decode(v)])))
+            : value;
+      if (typeof IpcAllowlist !== "function") return "no hook";
+      return cases.filter((c) => {
+        const message = "payload" in c ? { cmd: c.cmd, payload: decode(c.payload) } : { cmd: c.cmd };
+        return (IpcAllowlist(message).cmd !== "blocked") !== c.allowed;
+      }).map((c) => c.name);)");
+  EXPECT_EQ(disagreeing, "[]");
 }
 
 }  // namespace

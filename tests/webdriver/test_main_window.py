@@ -3,6 +3,8 @@ list, a server's live stream and roster watch, sign-out; the sign-in surviving a
 boot cover, an offered update and the crash screen."""
 
 import json
+import os
+import re
 
 import pytest
 
@@ -165,6 +167,29 @@ def test_an_offered_update_shows_on_the_update_card_and_the_boot_cover(main, fak
     on_sign_in_screen(app)
 
 
+def crash_place(app):
+    """The function that the last "crashed in" line of the diagnostic log names."""
+    records = app.invoke("diagnostic_log")
+    assert records["ok"], records
+    lines = [record["message"] for record in records["value"] if "Tolvo Dunmo crashed in " in record["message"]]
+    assert lines, "no crash line in the diagnostic log"
+    found = re.search(r"Tolvo Dunmo crashed in ([^@\s(]+)", lines[-1])
+    assert found, lines[-1]
+    return found.group(1)
+
+
+def page_component_names():
+    """Names of the functions and classes that the pages' sources declare."""
+    root = os.path.join(os.path.dirname(__file__), "..", "..", "web", "src")
+    names = set()
+    for folder, _, files in os.walk(root):
+        for name in files:
+            if name.endswith(".tsx"):
+                with open(os.path.join(folder, name), encoding="utf-8") as source:
+                    names.update(re.findall(r"(?:function|class|const)\s+([A-Z]\w+)", source.read()))
+    return names
+
+
 def test_a_render_failure_shows_the_crash_screen_and_a_reload_comes_back_signed_in(main, fake):
     app = main
     driver = on_sign_in_screen(app)
@@ -180,6 +205,9 @@ def test_a_render_failure_shows_the_crash_screen_and_a_reload_comes_back_signed_
     heading(app, "Something broke.")
     assert shown_texts(driver, ".tolvo-crash-message") == ["The player list could not be sorted"]
     screenshot(app, "main-crash")
+    # The log line says where it broke by the component's own name, not a minified one.
+    place = crash_place(app)
+    assert place in page_component_names(), f"the crash was logged in {place!r}, which is no component of the pages"
 
     press(app, "Reload Tolvo Dunmo")
     app.wait_for(lambda: mod_panel_shown(driver), 60,

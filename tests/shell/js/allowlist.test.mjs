@@ -64,10 +64,12 @@ test("allowlist: a command name whose text conversion throws is still refused wi
   assert.equal(warnings.length, 1);
 });
 
-test("allowlist: the page of the isolation frame carries the same hook inline", () => {
+test("allowlist: the page of the isolation frame runs the hook file itself, with no copy of its own", () => {
   const page = readFileSync(`${root}isolation/index.html`, "utf8");
   assert.match(page, /<title>Tolvo Dunmo isolation<\/title>/);
-  const inline = page.match(/<script>([\s\S]*?)<\/script>/);
-  assert.ok(inline, "the page has an inline script");
-  assert.equal(inline[1].trim(), hookSource.trim());
+  const scripts = [...page.matchAll(/<script\b([^>]*)>([\s\S]*?)<\/script>/g)];
+  assert.deepEqual(
+    scripts.map(([, attributes, body]) => [attributes.trim(), body.trim()]),
+    [['src="ipc-allowlist.js"', ""]],
+  );
 });
