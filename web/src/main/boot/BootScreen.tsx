@@ -13,7 +13,6 @@ import { TitleBar } from "../shell/TitleBar";
 import { bootStatusText, downloadButtonText, progressPercent, type BootState } from "./bootTexts";
 import { ProgressTrack } from "./ProgressTrack";
 import { MIN_BOOT_MS, STREAM_WAIT_MS, SWITCH_MAX_MS, SWITCH_SETTLE_MS, checkWithinCap, isSignatureRejection, progressTracker } from "./updateFlow";
-import "./boot.css";
 
 export const DOWNLOAD_PAGE_URL = `${webOrigin.replace(/\/+$/, "")}/download`;
 

@@ -19,7 +19,6 @@ import { OnDutyList } from "./players/OnDutyList";
 import { PlayerList } from "./players/PlayerList";
 import { ShiftCard } from "./shifts/ShiftCard";
 import { useShiftControl } from "./shifts/useShiftControl";
-import "./modpanel.css";
 
 export const SNAPSHOT_POLL_MS = 10_000;
 export const LIVE_REFRESH_DELAY_MS = 1_500;

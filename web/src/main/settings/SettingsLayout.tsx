@@ -4,7 +4,6 @@ import type { ReactNode } from "react";
 import { AccountMenu } from "../shell/AccountMenu";
 import { TitleBar } from "../shell/TitleBar";
 import { SETTINGS_GROUPS, type SettingsTab } from "./settingsTabs";
-import "./settings.css";
 
 interface SettingsLayoutProps {
   tab: SettingsTab;

@@ -6,7 +6,6 @@ import { filterNotifications, notificationLine } from "./notificationFilter";
 import { clearNotifications, useNotifications } from "./notificationStore";
 import { TOAST_ICONS } from "./ToastCard";
 import type { ToastKind } from "./toastStack";
-import "./toasts.css";
 
 const dateText = (at: number) => new Date(at).toLocaleString(undefined, { month: "short", day: "numeric", hour: "2-digit", minute: "2-digit" });
 

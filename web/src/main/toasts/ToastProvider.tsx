@@ -6,7 +6,6 @@ import { appendNotification } from "./notificationStore";
 import { ToastCard } from "./ToastCard";
 import { lifetimeOf, pushToast, stackLayout, type Toast, type ToastEntry } from "./toastStack";
 import { ToastTimers } from "./toastTimers";
-import "./toasts.css";
 
 export type { Toast, ToastAction, ToastKind } from "./toastStack";
 

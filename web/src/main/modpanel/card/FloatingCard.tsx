@@ -5,7 +5,6 @@ import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, ty
 import { AppIcon } from "../../../shared/controls";
 import { MotionPresets } from "../../../styles/motion";
 import { clampOffset, pressKeepsCard, rememberOffset, rememberedOffset, type Bounds, type Offset } from "./cardRules";
-import "./card.css";
 
 export interface FloatingCardProps {
   label: string;

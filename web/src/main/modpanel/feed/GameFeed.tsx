@@ -10,7 +10,6 @@ import { SearchField } from "../parts/SearchField";
 import { SegmentedControl } from "../parts/SegmentedControl";
 import { ServerGlyph } from "../parts/ServerGlyph";
 import { FEED_CAP, filterFeed, isGameServer, refName, type FeedEntry, type FeedKind } from "./feed";
-import "./feed.css";
 
 export interface GameFeedProps {
   entries: readonly FeedEntry[] | null;

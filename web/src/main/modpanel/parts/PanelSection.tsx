@@ -1,6 +1,5 @@
 import type { ReactNode } from "react";
 import { classNames } from "../../../shared/classNames";
-import "./parts.css";
 
 export interface PanelSectionProps {
   title: ReactNode;

@@ -10,7 +10,6 @@ import { EmptyState } from "../parts/EmptyState";
 import { LoadingBlock } from "../parts/LoadingBlock";
 import { PanelSection } from "../parts/PanelSection";
 import { liveDuration, onDutySubLine, sortShifts, staffName } from "./onDuty";
-import "./players.css";
 
 export interface OnDutyListProps {
   guildId: string;

@@ -12,7 +12,6 @@ import { LoadingBlock } from "../parts/LoadingBlock";
 import { PanelSection } from "../parts/PanelSection";
 import { SearchField } from "../parts/SearchField";
 import { FILTER_ALL, FILTER_MAP, filterOptions, filterPlayers, mapLabel, permissionBadge, playerListSubLine, playerListTitle } from "./playerList";
-import "./players.css";
 
 export interface PlayerListProps {
   players: readonly ErlcPlayer[] | null;

@@ -9,7 +9,6 @@ import { Button, Select } from "../../../shared/controls";
 import { useAccount } from "../../account/AccountProvider";
 import { Badge } from "../parts/Badge";
 import type { ShiftControl } from "./useShiftControl";
-import "./shifts.css";
 
 const NO_TYPES = "You do not have access to any shift type here. Ask management for a role that opens one.";
 

@@ -63,7 +63,7 @@ export function LogsPage({ debugLog }: { debugLog: boolean }) {
         )}
       </div>
       {entries.length > 0 ? (
-        <ul className="tolvo-log-list" aria-label="Log">
+        <ul className="tolvo-diagnostic-list" aria-label="Log">
           {entries.map((entry, index) => (
             <li key={`${entry.at}-${index}`} className="tolvo-log-entry">
               <TriangleAlert className="tolvo-log-icon" size={15} aria-hidden />
