@@ -64,6 +64,9 @@ def test_players_feed_and_logs_of_the_server(panel):
                    "the earlier punishment never showed")
     panel.wait_for(lambda: "Kay" in section(driver, "On Duty").get_attribute("textContent"), 30,
                    "the moderator on duty never showed")
+    # The punishment list keeps its own spacing, though the Logs page has a list of its own.
+    assert driver.execute_script(
+        "return getComputedStyle(document.querySelector(\"[data-test='punishment-list']\")).rowGap;") == "10px"
 
     resize(panel, 1360)
     assert columns_side_by_side(driver)
