@@ -12,6 +12,7 @@ import { openUrl } from "../../shared/opener";
 import { accountErrorText, authLinkErrorText, authLinkNotice, parseAuthLink } from "./authLinks";
 import { readPendingVerifier, writePendingVerifier } from "./pendingVerifier";
 import { challengeOf, createVerifier } from "./pkce";
+import { useLatest } from "../../shared/useLatest";
 
 export type AccountStatus = "signedOut" | "signingIn" | "signedIn";
 
@@ -52,8 +53,7 @@ export function AccountProvider({ children }: { children: ReactNode }) {
   const [status, setStatus] = useState<AccountStatus>(() => (currentSession() ? "signedIn" : "signedOut"));
   const [error, setError] = useState<string | null>(null);
   const handledTickets = useRef(new Set<string>());
-  const statusRef = useRef(status);
-  statusRef.current = status;
+  const statusRef = useLatest(status);
 
   const applySession = useCallback((next: ServiceSession | null) => {
     void setSession(next);
@@ -109,7 +109,7 @@ export function AccountProvider({ children }: { children: ReactNode }) {
         setError(authLinkErrorText(link.error));
       }
     },
-    [redeemTicket],
+    [redeemTicket, statusRef],
   );
 
   useEffect(() => {

@@ -27,7 +27,8 @@ export function BootScreen({ children }: { children: ReactNode }) {
   const [booted, setBooted] = useState(false);
   const [revealedServer, setRevealedServer] = useState<string | null>(null);
   const [installFailed, setInstallFailed] = useState(false);
-  const checkStartedAt = useRef(performance.now());
+  const [mountedAt] = useState(() => performance.now());
+  const checkStartedAt = useRef(mountedAt);
   const mounted = useRef(true);
 
   const target = account.status === "signedIn" ? (account.server?.id ?? null) : null;

@@ -14,7 +14,8 @@ export function UpdateBanner() {
   const [version, setVersion] = useState<string | null>(null);
   const busy = useRef(false);
   const refused = useRef(false);
-  const lastCheck = useRef(performance.now());
+  const [mountedAt] = useState(() => performance.now());
+  const lastCheck = useRef(mountedAt);
 
   const install = useCallback(() => {
     if (busy.current || refused.current) return;

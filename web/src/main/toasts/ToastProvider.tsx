@@ -29,9 +29,9 @@ export function ToastProvider({ children }: { children: ReactNode }) {
   }, []);
   const remove = useCallback((id: number) => commit(entriesRef.current.filter((entry) => entry.id !== id)), [commit]);
 
-  const timersRef = useRef<ToastTimers | null>(null);
-  timersRef.current ??= new ToastTimers(remove);
-  const timers = timersRef.current;
+  // The timers call remove from their own timeouts only, never while rendering.
+  // eslint-disable-next-line react-hooks/refs
+  const [timers] = useState(() => new ToastTimers(remove));
 
   const dismiss = useCallback(
     (id: number) => {

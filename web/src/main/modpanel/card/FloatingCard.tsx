@@ -5,6 +5,7 @@ import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, ty
 import { AppIcon } from "../../../shared/controls";
 import { MotionPresets } from "../../../styles/motion";
 import { clampOffset, pressKeepsCard, rememberOffset, rememberedOffset, type Bounds, type Offset } from "./cardRules";
+import { useLatest } from "../../../shared/useLatest";
 
 export interface FloatingCardProps {
   label: string;
@@ -32,8 +33,7 @@ export function FloatingCard({ label, title, slot, width = 372, onClose, childre
   const card = useRef<HTMLElement>(null);
   const layer = useRef<HTMLDivElement>(null);
   const drag = useRef<Drag | null>(null);
-  const latestClose = useRef(onClose);
-  latestClose.current = onClose;
+  const latestClose = useLatest(onClose);
 
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
@@ -48,7 +48,7 @@ export function FloatingCard({ label, title, slot, width = 372, onClose, childre
       window.removeEventListener("keydown", onKeyDown);
       document.removeEventListener("pointerdown", onPointerDown, true);
     };
-  }, []);
+  }, [latestClose]);
 
   const onHeaderPointerDown = (event: ReactPointerEvent) => {
     if (event.button !== 0 || (event.target as Element).closest("button") || !card.current || !layer.current) return;

@@ -104,6 +104,7 @@ export function PlayerCard({ guildId, tier, player, onClose }: PlayerCardProps) 
   };
 
   const punishments = record.punishments;
+  // eslint-disable-next-line react-hooks/purity -- the record's ages count from the render that shows them
   const drawnAt = Date.now();
   return (
     <FloatingCard label="Player" title={`${player.username} record`} slot="player" onClose={onClose}>

@@ -20,6 +20,7 @@ export interface OnDutyListProps {
 export function OnDutyList({ guildId, shifts, me }: OnDutyListProps) {
   const members = useMembers(guildId, shifts?.map((shift) => shift.userId) ?? []);
   // Each poll's durations count from the moment its data arrived.
+  // eslint-disable-next-line react-hooks/purity -- taken once per poll's list, as the durations' origin
   const arrivedAt = useMemo(() => (shifts ? Date.now() : 0), [shifts]);
   const ordered = useMemo(() => (shifts ? sortShifts(shifts) : null), [shifts]);
   const now = useNow(1_000);
