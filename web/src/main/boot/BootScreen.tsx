@@ -104,6 +104,7 @@ export function BootScreen({ children }: { children: ReactNode }) {
           <motion.div
             key="boot-cover"
             className="tolvo-boot-cover"
+            data-test="boot-cover"
             role="status"
             aria-live="polite"
             aria-label={text}
@@ -115,6 +116,7 @@ export function BootScreen({ children }: { children: ReactNode }) {
             <div className="tolvo-boot-body">
               <motion.img
                 className="tolvo-boot-icon"
+                data-test="boot-icon"
                 src="/icon.png"
                 alt=""
                 draggable={false}
@@ -124,7 +126,7 @@ export function BootScreen({ children }: { children: ReactNode }) {
               />
               <div className="tolvo-boot-name">Tolvo Dunmo</div>
               <ProgressTrack percent={percent} empty={failed !== null} still={reduceMotion} />
-              <p className="tolvo-boot-text">{text}</p>
+              <p className="tolvo-boot-text" data-test="boot-text">{text}</p>
               {failed && (
                 <div className="tolvo-boot-buttons">
                   <Button size="sm" className="tolvo-round" variant={failed.rejected ? "default" : "ghost"} onClick={openDownloadPage}>

@@ -83,10 +83,10 @@ export function UpdateBanner() {
             </div>
             <div className="tolvo-update-names">
               <div className="tolvo-update-caption">Update required</div>
-              <div className="tolvo-update-version">Tolvo Dunmo {version}</div>
+              <div className="tolvo-update-version" data-test="update-version">Tolvo Dunmo {version}</div>
             </div>
           </div>
-          <p className="tolvo-update-text">{bannerText(state)}</p>
+          <p className="tolvo-update-text" data-test="update-text">{bannerText(state)}</p>
           {running ? (
             <div
               className="tolvo-update-bar"

@@ -94,9 +94,9 @@ export function ModPanel({ server, focus, onFocused }: ModPanelProps) {
 
   return (
     <div className="tolvo-modpanel" role="region" aria-label="Mod Panel">
-      <div className="tolvo-modpanel-status" data-status={statusOf(control.shift)} />
+      <div className="tolvo-modpanel-status" data-test="duty-status" data-status={statusOf(control.shift)} />
       <div className="tolvo-modpanel-work">
-        <div className="tolvo-modpanel-column tolvo-scroll">
+        <div className="tolvo-modpanel-column tolvo-scroll" data-test="modpanel-column">
           <ShiftCard guildId={id} control={control} />
           <OnDutyList guildId={id} shifts={active.data} me={user?.id ?? null} />
           <PlayerList
@@ -109,7 +109,7 @@ export function ModPanel({ server, focus, onFocused }: ModPanelProps) {
             map={map}
           />
         </div>
-        <div className="tolvo-modpanel-column tolvo-scroll">
+        <div className="tolvo-modpanel-column tolvo-scroll" data-test="modpanel-column">
           <CreateLogForm
             guildId={id}
             types={types.data ?? (types.error ? [] : null)}
@@ -121,7 +121,7 @@ export function ModPanel({ server, focus, onFocused }: ModPanelProps) {
           />
           <GameFeed entries={feed} headshots={headshots} commands={data?.commandLogs !== null} error={snapshot.error} now={now} onOpen={openPlayer} />
         </div>
-        <div className="tolvo-modpanel-column tolvo-scroll">
+        <div className="tolvo-modpanel-column tolvo-scroll" data-test="modpanel-column">
           <PunishmentLogList guildId={id} me={user?.id ?? null} refreshKey={logCounter} canDelete={server.tier !== "staff"} now={now} onOpen={openRecord} />
         </div>
       </div>

@@ -68,7 +68,7 @@ export function ToastCard({ toast, count, clipHeight = null, onDismiss, onHeight
             </AnimatePresence>
           </div>
         )}
-        <div className="tolvo-toast-title" data-light={light || undefined}>
+        <div className="tolvo-toast-title" data-test="toast-title" data-light={light || undefined}>
           {toast.title}
         </div>
         {toast.body !== undefined && <div className="tolvo-toast-body">{toast.body}</div>}

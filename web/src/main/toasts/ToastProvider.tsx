@@ -99,6 +99,7 @@ export function ToastProvider({ children }: { children: ReactNode }) {
       {children}
       <motion.section
         className="tolvo-toast-region"
+        data-test="toast-region"
         aria-label="Notifications"
         aria-live="polite"
         animate={{ height: layout.regionHeight }}
@@ -111,6 +112,7 @@ export function ToastProvider({ children }: { children: ReactNode }) {
             <motion.div
               key="summary"
               className="tolvo-toast-summary"
+              data-test="toast-summary"
               style={{ bottom: layout.summaryAt }}
               initial={{ opacity: 0, y: 6 }}
               animate={{ opacity: 1, y: 0 }}

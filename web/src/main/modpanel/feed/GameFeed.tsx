@@ -47,7 +47,7 @@ const FeedRow = memo(function FeedRow({ entry, headshots, now, onOpen }: { entry
       ) : (
         <Avatar src={actorId != null ? headshots[String(actorId)] : null} name={refName(entry.actor)} round sizeClass="tolvo-avatar-24" />
       )}
-      <p className="tolvo-feed-text">
+      <p className="tolvo-feed-text" data-test="feed-text">
         <Name player={entry.actor} onOpen={onOpen} /> <span className="tolvo-feed-verb">{entry.verb}</span>
         {entry.target && (
           <>

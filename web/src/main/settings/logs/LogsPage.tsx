@@ -67,7 +67,7 @@ export function LogsPage({ debugLog }: { debugLog: boolean }) {
           {entries.map((entry, index) => (
             <li key={`${entry.at}-${index}`} className="tolvo-log-entry">
               <TriangleAlert className="tolvo-log-icon" size={15} aria-hidden />
-              <span className="tolvo-log-text">{entry.text}</span>
+              <span className="tolvo-log-text" data-test="log-text">{entry.text}</span>
               <time className="tolvo-log-age" title={dateText(entry.at)} dateTime={new Date(entry.at).toISOString()}>
                 {formatAgo(Math.floor(entry.at / 1000), now)}
               </time>
