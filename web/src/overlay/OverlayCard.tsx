@@ -3,6 +3,7 @@
 import { emitTo, getCurrentWindow } from "@shell";
 import { AnimatePresence, motion } from "motion/react";
 import { useCallback, useEffect, useEffectEvent, useRef, useState } from "react";
+import { OPEN_PLAYER_EVENT } from "../shared/pageEvents";
 import { api } from "../api/api";
 import type { ServerInfo } from "../api/records";
 import { currentSession } from "../api/sessionStore";
@@ -35,7 +36,6 @@ import { useHoldOnce } from "./useHoldOnce";
 import { useOverlaySizeReport } from "./useOverlaySizeReport";
 import { startWindowDrag } from "./windowDrag";
 
-export const OPEN_PLAYER_EVENT = "tolvo://open-player";
 
 function focusWindow(): void {
   try {

@@ -5,8 +5,7 @@ import { api } from "../../api/api";
 import { isApiError } from "../../api/apiError";
 import { isList, isServerInfo, type ServerInfo, type ServiceSession, type ServiceUser } from "../../api/records";
 import { cacheGeneration, clearCache, readCached, writeCached } from "../../api/responseCache";
-import { SESSION_KEY } from "../../api/session";
-import { currentSession, loadSession, setSession } from "../../api/sessionStore";
+import { currentSession, onSessionReloaded, setSession } from "../../api/sessionStore";
 import { log, logError, logNotice } from "../../shared/frontendLog";
 import { openUrl } from "../../shared/opener";
 import { accountErrorText, authLinkErrorText, authLinkNotice, parseAuthLink } from "./authLinks";
@@ -166,18 +165,15 @@ export function AccountProvider({ children }: { children: ReactNode }) {
     };
   }, [token, userId, applySession]);
 
-  useEffect(() => {
-    const onStorage = (event: StorageEvent) => {
-      if (event.key !== SESSION_KEY) return;
-      void loadSession().then(() => {
+  useEffect(
+    () =>
+      onSessionReloaded(() => {
         const next = currentSession();
         setSessionState(next);
         setStatus(next ? "signedIn" : "signedOut");
-      });
-    };
-    window.addEventListener("storage", onStorage);
-    return () => window.removeEventListener("storage", onStorage);
-  }, []);
+      }),
+    [],
+  );
 
   const signIn = useCallback(async () => {
     setError(null);

@@ -20,7 +20,7 @@ import { PlayerList } from "./players/PlayerList";
 import { ShiftCard } from "./shifts/ShiftCard";
 import { useShiftControl } from "./shifts/useShiftControl";
 
-export const SNAPSHOT_POLL_MS = 10_000;
+export const GAME_SNAPSHOT_POLL_MS = 10_000;
 export const LIVE_REFRESH_DELAY_MS = 1_500;
 export const PANEL_CLOCK_MS = 15_000;
 
@@ -60,7 +60,7 @@ const statusOf = (shift: Shift | null) => (shift ? (shift.onBreak ? "break" : "d
 export function ModPanel({ server, focus, onFocused }: ModPanelProps) {
   const id = server.id;
   const { user } = useAccount();
-  const snapshot = useCachedResource<ErlcSnapshot>(`snapshot:${id}`, () => api.erlc.snapshot(id), SNAPSHOT_POLL_MS);
+  const snapshot = useCachedResource<ErlcSnapshot>(`snapshot:${id}`, () => api.erlc.snapshot(id), GAME_SNAPSHOT_POLL_MS);
   const active = useCachedResource<Shift[]>(`shift-active:${id}`, () => api.shifts.active(id), POLL_INTERVAL_MS);
   const types = useCachedResource<PunishmentType[]>(`punishment-types:${id}`, () => api.punishments.types(id), undefined, true);
   const map = useMapData(id);

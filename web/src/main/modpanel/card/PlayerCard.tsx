@@ -18,7 +18,8 @@ import { playerPoint, teamColour, zoneFrame, zoneStatus } from "../map/geometry"
 import { GameMap } from "../map/GameMap";
 import { useMapData } from "../map/useMapData";
 import { REASON_MAX } from "../logs/logRules";
-import { inGameCommand, mayActInGame, robloxProfileUrl } from "./cardRules";
+import { robloxProfileUrl } from "../../../api/robloxProfile";
+import { inGameCommand, mayActInGame } from "./cardRules";
 import { FloatingCard } from "./FloatingCard";
 import { useCardLog } from "./useCardLog";
 

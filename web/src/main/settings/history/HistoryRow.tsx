@@ -5,7 +5,7 @@ import { forwardRef, type MouseEvent } from "react";
 import { AvatarTile, Button, Checkbox, formatAccountAge, formatAgo } from "../../../shared/controls";
 import type { HistoryEntry } from "../../../shared/nativeRecords";
 import { openExternal } from "../../../shared/shellPlugins";
-import { robloxProfileUrl } from "../../modpanel/card/cardRules";
+import { robloxProfileUrl } from "../../../api/robloxProfile";
 import { useCopyMark } from "./useCopyMark";
 
 interface HistoryRowProps {
