@@ -8,6 +8,25 @@
 #     -DTOLVO_TEST_SET=desktop -DCMAKE_UNITY_BUILD=ON
 #   cmake --build build/latency --target tolvo-dunmo capture_latency
 #   ONEDNN_MAX_CPU_ISA=AVX2 taskset -c 0,1 build/latency/bench/capture_latency 15
+#
+# Nor the two that measure what the real program costs, built in the same tree (the pages first, as above):
+#   cmake --build build/latency --target tolvo-dunmo memory_footprint shift_load
+# memory_footprint: each process's resident, proportional and private memory (/proc/<pid>/smaps_rollup:
+# the program, one WebKit web process per window, WebKit's network process) and the total, with the pages
+# signed in and the test server's mod panel open, after 20 captures and 30 s idle; --players 2000 adds a
+# large roster; --shipped takes a shipped build (build/release/src/tolvo-dunmo) signed out, without the world.
+# Give --program once per build to compare, e.g. a copy of the program from before a change and after it:
+#   build/latency/bench/memory_footprint --program before/tolvo-dunmo --program build/latency/src/tolvo-dunmo \
+#     --shipped build/release/src/tolvo-dunmo
+# shift_load: N minutes of a shift (on duty, the mod panel shown) with each process's processor share and
+# private memory each minute and the growth per hour over the second half; --mix shift (live events, mod
+# calls, punishments, captures, the window hidden to the tray and back, stream drops), idle, events (one
+# every 2 s), captures (every 2.6 s, the main window hidden) or burst (50 events at once; the longest wait of a
+# command to the main page):
+#   build/latency/bench/shift_load --minutes 20 --mix shift
+# Both hand --env NAME=value on to the program, e.g. a heap profiler's preload:
+#   --env LD_PRELOAD=/usr/lib/heaptrack/libheaptrack_preload.so --env 'DUMP_HEAPTRACK_OUTPUT=/tmp/heap.$$.raw'
+#   then /usr/lib/heaptrack/libexec/heaptrack_interpret < /tmp/heap.<pid>.raw | zstd > heap.zst; heaptrack_print heap.zst
 set -euo pipefail
 cd "$(dirname "$0")/.."
 shopt -s nullglob

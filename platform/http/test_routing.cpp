@@ -20,7 +20,7 @@ Result<std::optional<LoopbackRouting>, std::string> loopback_routing_from_enviro
   if (ca == nullptr || !std::filesystem::is_regular_file(ca)) {
     return Err{std::string(test_ca_variable) + " does not name a CA file"};
   }
-  return std::optional<LoopbackRouting>(LoopbackRouting{"::127.0.0.1:" + std::to_string(port), ca});
+  return std::optional<LoopbackRouting>(LoopbackRouting{"::127.0.0.1:" + std::to_string(port), ca, port});
 }
 
 }  // namespace tolvo::http

@@ -15,6 +15,8 @@ struct LoopbackRouting {
   // A CURLOPT_CONNECT_TO entry that matches every host and port.
   std::string connect_to;
   std::string ca_file;
+  // The same loopback port, for clients that take a proxy instead.
+  unsigned port = 0;
 };
 
 inline constexpr const char* test_port_variable = "TOLVO_TEST_HTTP_PORT";

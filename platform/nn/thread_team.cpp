@@ -1,6 +1,7 @@
 #include "platform/nn/thread_team.hpp"
 
 #include <sched.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,9 @@ namespace {
 
 // Names the restarted program removes again, separated by ",".
 constexpr const char* added_marker = "TOLVO_THREAD_TEAM_ADDED";
+// The name the system gave the program at its launch. A program started from /proc/self/exe is named
+// "exe" in ps, top and pgrep; the restarted one takes its own name back.
+constexpr const char* name_marker = "TOLVO_THREAD_TEAM_NAME";
 
 std::optional<std::string> from_environment(const std::string& name) {
   const char* value = std::getenv(name.c_str());
@@ -28,6 +32,11 @@ void remove_added_settings(const std::string& names) {
     start = end + 1;
   }
   unsetenv(added_marker);
+  unsetenv(name_marker);
+}
+
+void take_back_name() {
+  if (const char* name = std::getenv(name_marker); name && *name) prctl(PR_SET_NAME, name, 0, 0, 0);
 }
 
 }  // namespace
@@ -51,6 +60,7 @@ std::vector<std::pair<std::string, std::string>> missing_team_settings(const Thr
 Result<void, std::string> adopt_thread_team(const ThreadTeam& team, const char* const* argv) {
   if (const char* added = std::getenv(added_marker)) {
     // The restarted program: the runtime has read the settings while loading.
+    take_back_name();
     remove_added_settings(added);
     return Ok{};
   }
@@ -62,6 +72,9 @@ Result<void, std::string> adopt_thread_team(const ThreadTeam& team, const char* 
     names += (names.empty() ? "" : ",") + name;
   }
   setenv(added_marker, names.c_str(), 1);
+  char name[16] = {};
+  if (prctl(PR_GET_NAME, name, 0, 0, 0) == 0) setenv(name_marker, name, 1);
+  // The very file this process runs, even if its path has been replaced since.
   execv("/proc/self/exe", const_cast<char* const*>(argv));
   const std::string reason = std::strerror(errno);
   remove_added_settings(names);

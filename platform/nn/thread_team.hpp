@@ -31,8 +31,9 @@ std::vector<std::pair<std::string, std::string>> missing_team_settings(const Thr
 
 // Call first in `main`. When settings are missing: sets them and restarts the program in the same process
 // (exec, same arguments), which then removes what was added, so programs it starts inherit the environment
-// it was given. Returns once the runtime runs with the settings, or with an error text when the restart
-// failed (the program then goes on with the runtime's defaults).
+// it was given, and keeps the name the system gave it (not "exe"). Returns once the runtime runs with the
+// settings, or with an error text when the restart failed (the program then goes on with the runtime's
+// defaults).
 Result<void, std::string> adopt_thread_team(const ThreadTeam& team, const char* const* argv);
 
 }  // namespace tolvo::nn

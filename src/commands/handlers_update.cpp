@@ -1,4 +1,5 @@
-// The self-update commands. Both run on a worker: the check and the download block.
+// The self-update commands. Both block for their whole transfer, each on a thread of its own (asynchronous
+// commands never wait behind one another), so a stalled update server holds back no other command.
 #include "src/commands/command_handlers.hpp"
 #include "src/updates/update_commands.hpp"
 

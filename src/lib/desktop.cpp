@@ -232,6 +232,10 @@ void setup(Desktop& desktop) {
 
 void on_second_instance(Desktop& desktop, const shell::Activation& activation) {
   focus_main_window(*desktop.app);
+  if (activation.link_too_long) {
+    diagnostics::warn(lib_target, "dropped the deep link of a later launch: it is longer than " +
+                                      std::to_string(shell::max_deep_link) + " characters");
+  }
   if (!activation.deep_link) return;
   desktop.app->set_current_deep_links({*activation.deep_link});
   desktop.app->bridge().emit_to(std::string(main_window_label), std::string(deep_link_event),

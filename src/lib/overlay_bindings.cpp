@@ -98,16 +98,8 @@ Result<double, std::string> ShellOverlayWindow::scale_factor() {
 Result<overlay::PhysicalPoint, std::string> ShellOverlayWindow::outer_position() {
   return with_window([](shell::Window& window) {
     const double scale = window.scale_factor();
-    const auto at = window.position();
+    const auto at = window.placed_position();
     return overlay::PhysicalPoint{at.x * scale, at.y * scale};
-  });
-}
-
-Result<overlay::PhysicalSize, std::string> ShellOverlayWindow::outer_size() {
-  return with_window([](shell::Window& window) {
-    const double scale = window.scale_factor();
-    const auto size = window.outer_size();
-    return overlay::PhysicalSize{size.width * scale, size.height * scale};
   });
 }
 

@@ -25,7 +25,6 @@ class ShellOverlayWindow final : public overlay::OverlayWindow {
   void show_panel() override;
   Result<double, std::string> scale_factor() override;
   Result<overlay::PhysicalPoint, std::string> outer_position() override;
-  Result<overlay::PhysicalSize, std::string> outer_size() override;
   Result<std::optional<overlay::MonitorRect>, std::string> current_monitor() override;
   Result<void, std::string> set_size(double width, double height) override;
   Result<void, std::string> set_position(double x, double y) override;

@@ -32,7 +32,7 @@ void ShellHistoryEvents::emit_to(std::string_view window, std::string_view event
   });
 }
 
-ShellSystemQueries::ShellSystemQueries() : screen_(shell_scale()) {}
+ShellSystemQueries::ShellSystemQueries() : screen_(shell_scale()), only_game_name_(system::only_game_process_name()) {}
 
 Result<std::vector<system::DisplayInfo>, std::string> ShellSystemQueries::list_displays() {
   return system::list_displays(screen_);
@@ -40,6 +40,6 @@ Result<std::vector<system::DisplayInfo>, std::string> ShellSystemQueries::list_d
 
 bool ShellSystemQueries::screen_capture_works() { return system::test_capture_works(screen_, screen_); }
 
-bool ShellSystemQueries::game_running() { return system::any_game_process(); }
+bool ShellSystemQueries::game_running() { return system::any_game_process("/proc", only_game_name_); }
 
 }  // namespace tolvo

@@ -46,6 +46,7 @@ class ShellSystemQueries final : public system::SystemQueries {
 
  private:
   X11Screen screen_;
+  std::string only_game_name_;
 };
 
 }  // namespace tolvo

@@ -30,13 +30,14 @@ Result<bool, AppError> OverlayController::is_visible() {
 
 Result<void, AppError> OverlayController::set_size(double width, double height) {
   if (auto sized = window_.set_size(width, height); !sized) return Err{shell_error(sized.error())};
+  std::lock_guard lock(size_mutex_);
+  size_ = {width, height};
   return Ok{};
 }
 
-Result<PhysicalSize, AppError> OverlayController::outer_size() {
-  auto size = window_.outer_size();
-  if (!size) return Err{shell_error(size.error())};
-  return *size;
+LogicalSize OverlayController::window_size() {
+  std::lock_guard lock(size_mutex_);
+  return size_;
 }
 
 Result<void, AppError> OverlayController::move_overlay(PhysicalPoint position) {
@@ -109,16 +110,15 @@ Result<void, AppError> OverlayController::resize_overlay(const CardLayout& reque
   auto position = window_.outer_position();
   if (!position) return Err{shell_error(position.error())};
   frame.position = *position;
-  auto outer = window_.outer_size();
-  if (!outer) return Err{shell_error(outer.error())};
-  frame.outer = *outer;
+  const LogicalSize size = window_size();
+  frame.outer = {size.width * frame.scale, size.height * frame.scale};
   auto monitor = window_.current_monitor();
   if (!monitor) return Err{shell_error(monitor.error())};
   frame.monitor = *monitor;
 
   const ResizePlan plan = plan_resize(request, frame, LEFT_PANEL_OPEN.load(), anchor_());
   LEFT_PANEL_OPEN.exchange(request.left);
-  if (auto sized = window_.set_size(plan.width, plan.height); !sized) return Err{shell_error(sized.error())};
+  if (auto sized = set_size(plan.width, plan.height); !sized) return sized;
   if (plan.position) {
     if (auto moved = window_.set_position(plan.position->x, plan.position->y); !moved) {
       return Err{shell_error(moved.error())};

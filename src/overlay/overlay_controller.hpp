@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 #include "src/overlay/overlay_panel.hpp"
 #include "src/overlay/overlay_window.hpp"
@@ -26,7 +27,7 @@ class OverlayController final : public OverlayPanel {
   Result<void, AppError> ensure_overlay_panel() override;
   Result<bool, AppError> is_visible() override;
   Result<void, AppError> set_size(double width, double height) override;
-  Result<PhysicalSize, AppError> outer_size() override;
+  LogicalSize window_size() override;
   Result<void, AppError> move_overlay(PhysicalPoint position) override;
   void show_overlay_panel() override;
   void spawn_close_key_sync() override;
@@ -44,6 +45,9 @@ class OverlayController final : public OverlayPanel {
   DelayedWork& delays_;
   std::function<config::OverlayPosition()> anchor_;
   std::atomic<CloseKeyControl*> close_key_{nullptr};
+  // Written by the capture job's worker and by the card's resize on the main thread.
+  std::mutex size_mutex_;
+  LogicalSize size_{overlay_width, overlay_height};  // the size the window is built with
 };
 
 // The user started working with the card: no pending automatic hide may close it.

@@ -57,6 +57,12 @@ struct PhysicalSize {
   bool operator==(const PhysicalSize&) const = default;
 };
 
+struct LogicalSize {
+  double width = 0;
+  double height = 0;
+  bool operator==(const LogicalSize&) const = default;
+};
+
 // Where a window of `width` x `height` physical pixels goes in `area` for an anchor.
 PhysicalPoint anchor_position(config::OverlayPosition anchor, const WorkArea& area, double width, double height);
 
@@ -81,8 +87,10 @@ class OverlayPanel {
   virtual Result<bool, AppError> is_visible() = 0;
   // The window's size in logical points.
   virtual Result<void, AppError> set_size(double width, double height) = 0;
-  // The window's outer size in physical pixels.
-  virtual Result<PhysicalSize, AppError> outer_size() = 0;
+  // The size the window was last given (by set_size or the card's resize), in logical points. Placement
+  // works from it: what the window reports may still be its old size while the window manager has not
+  // answered.
+  virtual LogicalSize window_size() = 0;
   // Moves the window's outer top-left corner to a physical pixel position (rounded, clamped).
   virtual Result<void, AppError> move_overlay(PhysicalPoint position) = 0;
   // Queued to the main thread; does not wait.

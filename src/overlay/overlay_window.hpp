@@ -36,8 +36,9 @@ class OverlayWindow {
   virtual void show_panel() = 0;
 
   virtual Result<double, std::string> scale_factor() = 0;
+  // Where the program last put the window's outer top-left corner, until the window manager has put it
+  // there or the user has moved the window; then where it is.
   virtual Result<PhysicalPoint, std::string> outer_position() = 0;
-  virtual Result<PhysicalSize, std::string> outer_size() = 0;
   virtual Result<std::optional<MonitorRect>, std::string> current_monitor() = 0;
   // Logical points.
   virtual Result<void, std::string> set_size(double width, double height) = 0;

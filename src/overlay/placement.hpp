@@ -18,7 +18,7 @@ struct CardLayout {
   bool right = false;
 };
 
-// What the window looks like before a resize.
+// The window before a resize: where the program put it (or the user moved it) and the size it was given.
 struct WindowFrame {
   double scale = 1;
   PhysicalPoint position;

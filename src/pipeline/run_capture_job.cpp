@@ -47,10 +47,12 @@ Result<void, AppError> place_overlay(JobServices& services, const CaptureJob& jo
     if (auto moved = panel.move_overlay(at); !moved) return moved;
   }
   // A visible card keeps its size (it may have grown) and is re-anchored on the display under the pointer.
-  auto size = panel.outer_size();
-  if (!size) return Err(std::move(size).error());
+  // The height is the one the window was given, not one read back: the window manager may not have
+  // carried out the last resize yet, and anchoring on the old height moves the card a little further
+  // at every capture.
+  const double height = panel.window_size().height * g;
   const auto anchor = services.app.settings.read().behaviour.overlay_position;
-  const auto at = overlay::anchor_position(anchor, *area, overlay::overlay_width * g, size->height);
+  const auto at = overlay::anchor_position(anchor, *area, overlay::overlay_width * g, height);
   const double shift = overlay::LEFT_PANEL_OPEN.load() ? overlay::left_panel_width * g : 0.0;
   if (auto moved = panel.move_overlay({at.x - shift, at.y}); !moved) return moved;
   panel.show_overlay_panel();

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "build_config.hpp"
 #include "platform/base/ascii.hpp"
 
 namespace tolvo::system {
@@ -24,7 +26,17 @@ bool is_game_process_name(std::string_view name) {
                      [&](std::string_view prefix) { return ascii::starts_with_ignoring_case(name, prefix); });
 }
 
-bool any_game_process(const std::filesystem::path& proc_root) {
+std::string only_game_process_name() {
+  if constexpr (build::test_build) {
+    if (const char* name = std::getenv(test_game_process_variable)) return name;
+  }
+  return {};
+}
+
+bool any_game_process(const std::filesystem::path& proc_root, std::string_view only_name) {
+  const auto counts = [&](std::string_view name) {
+    return only_name.empty() ? is_game_process_name(name) : name == only_name;
+  };
   std::error_code error;
   std::filesystem::directory_iterator entries(proc_root, error);
   if (error) return false;
@@ -33,7 +45,7 @@ bool any_game_process(const std::filesystem::path& proc_root) {
     std::ifstream comm(entry.path() / "comm");
     std::string name;
     if (!std::getline(comm, name)) continue;
-    if (is_game_process_name(name)) return true;
+    if (counts(name)) return true;
   }
   return false;
 }

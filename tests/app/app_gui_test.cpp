@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <regex>
 #include <thread>
 
@@ -143,6 +144,49 @@ TEST_F(AppGuiTest, ASecondLaunchHandsItsLinkToTheFirstAndEnds) {
 
   first.invoke("quit_app");
   EXPECT_EQ(first.wait_exit(std::chrono::seconds(15)), 0);
+}
+
+// The reproduction of a sign-in link too long to hand on: the running instance still shows, and says why
+// the link went missing.
+TEST_F(AppGuiTest, ASecondLaunchWithALinkTooLongToPassOnShowsTheFirstAndEnds) {
+  AppProcess first(home_);
+  ASSERT_TRUE(first.wait_until_ready());
+  first.invoke("plugin:window|close");
+
+  AppProcess second(home_, {"tolvo://auth?ticket=" + std::string(8200, 'A')});
+  EXPECT_EQ(second.wait_exit(std::chrono::seconds(15)), 0) << second.error_output();
+  EXPECT_EQ(second.error_output(), "");
+
+  bool shown = false;
+  for (int i = 0; i < 50 && !shown; ++i) {
+    const auto state = first.window();
+    shown = state && (*state)["visible"].get<bool>();
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(shown) << "the first instance did not show main";
+  const auto link = first.invoke("plugin:deep-link|get_current");
+  ASSERT_TRUE(link);
+  EXPECT_TRUE((*link)["value"].is_null()) << link->dump();
+  const auto log = first.invoke("diagnostic_log");
+  ASSERT_TRUE(log);
+  EXPECT_NE(log->dump().find("dropped the deep link of a later launch: it is longer than 4096 characters"),
+            std::string::npos)
+      << log->dump();
+
+  first.invoke("quit_app");
+  EXPECT_EQ(first.wait_exit(std::chrono::seconds(15)), 0);
+}
+
+// The program restarts itself at once to set up its inference threads; ps, top and pgrep still know it by
+// its own name.
+TEST_F(AppGuiTest, TheProgramKeepsItsOwnNameInTheProcessList) {
+  AppProcess app(home_);
+  ASSERT_TRUE(app.wait_until_ready());
+  std::string name;
+  std::getline(std::ifstream("/proc/" + std::to_string(app.pid()) + "/comm"), name);
+  EXPECT_EQ(name, "tolvo-dunmo");
+  app.invoke("quit_app");
+  EXPECT_EQ(app.wait_exit(std::chrono::seconds(15)), 0);
 }
 
 // An instance that took the socket but does not answer (hung, or still starting in an older version):

@@ -86,6 +86,7 @@ class AppProcess : public ControlClient {
   std::optional<int> wait_exit(std::chrono::milliseconds timeout);
   // What the program wrote to its standard error so far.
   std::string error_output() const;
+  int pid() const { return pid_; }
 
  private:
   std::filesystem::path error_output_;

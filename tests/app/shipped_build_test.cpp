@@ -25,10 +25,11 @@ std::vector<Build> builds() {
   return {{"test build", TOLVO_APP_BINARY, true}, {"shipped build", TOLVO_SHIPPED_APP, false}};
 }
 
-// What only a test build may name: the replacement update key, the HTTPS routing to loopback and its CA,
-// and the control channel's replies.
-const std::vector<std::string> hook_markers{"TOLVO_TEST_UPDATE_PUBKEY", "TOLVO_TEST_HTTP_PORT", "TOLVO_TEST_HTTP_CA",
-                                            "tolvo-test-reply "};
+// What only a test build may name: the replacement update key, the HTTPS routing to loopback and its CA, the
+// pages' loads routed there too, the game narrowed to one process name, and the control channel's replies.
+const std::vector<std::string> hook_markers{"TOLVO_TEST_UPDATE_PUBKEY",   "TOLVO_TEST_HTTP_PORT",
+                                            "TOLVO_TEST_HTTP_CA",         "the test service's certificate",
+                                            "TOLVO_TEST_GAME_PROCESS",    "tolvo-test-reply "};
 
 std::string file_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -185,5 +185,72 @@ TEST(FileStore, LeftoverTemporaryFileDoesNotDisturbTheStoredOne) {
   EXPECT_EQ(load_json_or_default(home.app_paths(), settings_file, default_settings()), stored);
 }
 
+TEST(FileStore, TellsTheProcessOfItsOwnTemporaryFilesOnly) {
+  const std::pair<const char*, std::optional<std::int64_t>> names[] = {
+      {"settings.json.4242.0.tmp", 4242},
+      {"settings.json.7.19.tmp", 7},
+      {"settings.json.0.tmp", std::nullopt},          // no process in the name
+      {"settings.json.tmp", std::nullopt},
+      {"settings.json.0.3.tmp", std::nullopt},        // no process has id 0
+      {"settings.json.042.3.tmp", std::nullopt},      // not as this program writes numbers
+      {"settings.json.-5.3.tmp", std::nullopt},
+      {"settings.json.+5.3.tmp", std::nullopt},
+      {"settings.json.5a.3.tmp", std::nullopt},
+      {"settings.json.5..tmp", std::nullopt},
+      {"settings.json.5.3.4.tmp", std::nullopt},
+      {"settings.json.5.3.tmp.bak", std::nullopt},
+      {"settings.json.99999999999999999999.3.tmp", std::nullopt},
+      {"keybinds.json.5.3.tmp", std::nullopt},        // another file's
+      {"my-settings.json.5.3.tmp", std::nullopt},
+      {"settings.json5.3.tmp", std::nullopt},
+      {"settings.json", std::nullopt},
+      {"settings.json.corrupt", std::nullopt},
+  };
+  for (const auto& [file, owner] : names) EXPECT_EQ(temp_file_owner(file, "settings.json"), owner) << file;
+}
+
+// A kill during a save leaves its temporary file; the next start-up removes those of processes that are
+// gone and leaves everything else.
+TEST(FileStore, StartUpRemovesTemporaryFilesOfSavesWhoseProcessIsGone) {
+  testing::TempHome home;
+  const auto dir = home.data_dir();
+  fs::create_directories(dir);
+  const std::int64_t gone = 5000000;  // above the largest process id the kernel gives
+  const std::int64_t running = 1;
+  const std::string own = std::to_string(::getpid());
+  const std::vector<std::string> removed = {
+      "settings.json." + std::to_string(gone) + ".0.tmp",
+      "settings.json." + std::to_string(gone) + ".7.tmp",
+      "settings.json." + own + ".2.tmp",  // an earlier run that had this process's id
+  };
+  const std::vector<std::string> kept = {
+      "settings.json." + std::to_string(running) + ".3.tmp",
+      "keybinds.json." + std::to_string(gone) + ".1.tmp",  // that file's own load sweeps it
+      "settings.json.3.tmp",
+      "settings.json.corrupt",
+      "notes.txt",
+  };
+  for (const auto& name : removed) testing::write_file(dir / name, "{\"capture\": {");
+  for (const auto& name : kept) testing::write_file(dir / name, "kept");
+  fs::create_directories(dir / ("settings.json." + std::to_string(gone) + ".9.tmp"));  // not a file
+
+  Settings stored = default_settings();
+  stored.behaviour.hide_server = true;
+  ASSERT_TRUE(write_json_file(home.app_paths(), settings_file, stored).ok());
+  EXPECT_EQ(load_json_or_default(home.app_paths(), settings_file, default_settings()), stored);
+
+  for (const auto& name : removed) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  for (const auto& name : kept) EXPECT_EQ(testing::read_file(dir / name), "kept") << name;
+  EXPECT_TRUE(fs::is_directory(dir / ("settings.json." + std::to_string(gone) + ".9.tmp")));
+}
+
+TEST(FileStore, AbandonedTemporaryFilesAreSweptWithoutAStoredFile) {
+  testing::TempHome home;
+  fs::create_directories(home.data_dir());
+  testing::write_file(home.data_dir() / "settings.json.5000000.0.tmp", "{");
+  EXPECT_EQ(load_json_or_default(home.app_paths(), settings_file, default_settings()), default_settings());
+  EXPECT_TRUE(folder_listing(home.data_dir()).empty());
+}
+
 }  // namespace
 }  // namespace tolvo::config

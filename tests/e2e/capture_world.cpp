@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <random>
 #include <thread>
 
 #include "build_config.hpp"
@@ -11,6 +13,7 @@
 #include "platform/json/parse.hpp"
 #include "platform/x11/key_grabber.hpp"
 #include "platform/x11/window_properties.hpp"
+#include "src/system/game_process.hpp"
 #include "tests/x11/support/xtest_input.hpp"
 
 namespace tolvo::e2e {
@@ -58,9 +61,18 @@ json::Value fake_world(const WorldOptions& options) {
           {"roblox", {{"users", accounts}}}};
 }
 
+// The game's process name in one world: it begins like the game's, and the comm file keeps it whole (at most
+// 15 characters).
+std::string world_game_name() {
+  std::random_device random;
+  char name[16];
+  std::snprintf(name, sizeof name, "roblox-%08x", static_cast<unsigned>(random()));
+  return name;
+}
+
 // Names spread over the game window, far enough apart that one capture region holds only one of them.
-std::vector<std::string> game_arguments(const WorldOptions& options) {
-  std::vector<std::string> arguments{TOLVO_TEST_GAME, "--geometry", "1600x900+160+90", "--font-size", "20"};
+std::vector<std::string> game_arguments(const std::string& program, const WorldOptions& options) {
+  std::vector<std::string> arguments{program, "--geometry", "1600x900+160+90", "--font-size", "20"};
   const int columns[] = {350, 1150};
   for (std::size_t i = 0; i < options.players.size(); ++i) {
     const int x = columns[i % 2];
@@ -149,18 +161,15 @@ Result<void, std::string> CaptureWorld::bring_up(const WorldOptions& options, bo
   bus_ = std::move(*bus);
   if (auto keyring = bus_->start_keyring(); !keyring) return Err("no keyring: " + keyring.error());
 
-  game_ = std::make_unique<xtest::ChildProcess>(game_arguments(options),
-                                                std::vector<std::string>{"DISPLAY=" + display()});
-  auto line = game_->read_line(std::chrono::duration_cast<std::chrono::milliseconds>(game_start_wait));
-  if (!line) return Err(std::string("the test game did not report its window"));
-  auto report = json::parse_strict(*line);
-  if (!report) return Err("the test game's report does not parse: " + *line);
-  game_window_ = (*report)["window"]["id"].get<unsigned long>();
-  for (const auto& drawn : (*report)["names"]) {
-    names_.push_back({drawn["name"].get<std::string>(), drawn["x"].get<int>(), drawn["y"].get<int>()});
-  }
-
   home_ = std::make_unique<testing::AppHome>(display());
+  // The game runs under a name of this world's own, the only one its program counts as the game.
+  game_name_ = world_game_name();
+  std::error_code linked;
+  std::filesystem::create_symlink(TOLVO_TEST_GAME, home_->bin_dir() / game_name_, linked);
+  if (linked) return Err("the test game's link could not be made: " + linked.message());
+  if (auto opened = open_game(); !opened) return opened;
+
+  home_->add_environment(std::string(system::test_game_process_variable) + "=" + game_name_);
   home_->add_environment("TOLVO_TEST_HTTP_PORT=" + std::to_string(fake_->port()));
   home_->add_environment("TOLVO_TEST_HTTP_CA=" + fake_->ca_path());
   home_->add_environment("DBUS_SESSION_BUS_ADDRESS=" + bus_->address());
@@ -172,6 +181,27 @@ Result<void, std::string> CaptureWorld::bring_up(const WorldOptions& options, bo
   app_ = std::make_unique<testing::AppProcess>(*home_);
   if (!app_->wait_until_ready(app_start_wait)) return Err(std::string("the program did not come up"));
   return prepare_program();
+}
+
+Result<void, std::string> CaptureWorld::open_game() {
+  game_.reset();
+  names_.clear();
+  game_ = std::make_unique<xtest::ChildProcess>(game_arguments((home_->bin_dir() / game_name_).string(), options_),
+                                                std::vector<std::string>{"DISPLAY=" + display()});
+  auto line = game_->read_line(std::chrono::duration_cast<std::chrono::milliseconds>(game_start_wait));
+  if (!line) return Err(std::string("the test game did not report its window"));
+  auto report = json::parse_strict(*line);
+  if (!report) return Err("the test game's report does not parse: " + *line);
+  game_window_ = (*report)["window"]["id"].get<unsigned long>();
+  for (const auto& drawn : (*report)["names"]) {
+    names_.push_back({drawn["name"].get<std::string>(), drawn["x"].get<int>(), drawn["y"].get<int>()});
+  }
+  return Ok{};
+}
+
+void CaptureWorld::close_game() {
+  game_.reset();  // ends the game and waits for it, so no process of its name is left
+  game_window_ = 0;
 }
 
 namespace {

@@ -84,6 +84,11 @@ class CaptureWorld {
   const std::vector<DrawnName>& names() const { return names_; }
   const DrawnName& name(const std::string& text) const;
   unsigned long game_window() const { return game_window_; }
+  // The game's process name in this world; the program counts no other process as the game.
+  const std::string& game_name() const { return game_name_; }
+  // Ends the game, as a player closing it; open_game() starts it again with the same names (in a new window).
+  void close_game();
+  Result<void, std::string> open_game();
 
   // Asks the window manager to put `window` in front and waits until it is the active window.
   bool activate(unsigned long window);
@@ -112,6 +117,7 @@ class CaptureWorld {
   std::unique_ptr<testing::ControlClient> outside_control_;
   WorldOptions options_;
   std::vector<DrawnName> names_;
+  std::string game_name_;
   unsigned long game_window_ = 0;
 };
 

@@ -61,9 +61,12 @@ TEST(ThreadTeam, AProgramRestartsOnceAndItsRuntimeRunsWithTheTeam) {
   EXPECT_EQ(displays[1].at("OMP_NUM_THREADS"), "3") << run.output;
   EXPECT_EQ(displays[1].at("OMP_WAIT_POLICY"), "PASSIVE") << run.output;
   // The program's own environment is as it was given, for the programs it starts.
-  EXPECT_NE(run.output.find("OMP_NUM_THREADS=(unset)\nOMP_WAIT_POLICY=(unset)\nTOLVO_THREAD_TEAM_ADDED=(unset)\n"),
+  EXPECT_NE(run.output.find("OMP_NUM_THREADS=(unset)\nOMP_WAIT_POLICY=(unset)\nTOLVO_THREAD_TEAM_ADDED=(unset)\n"
+                            "TOLVO_THREAD_TEAM_NAME=(unset)\n"),
             std::string::npos)
       << run.output;
+  // Named as the system named its launch (the first 15 bytes of the file name), not "exe".
+  EXPECT_NE(run.output.find("comm=thread_team_pro\n"), std::string::npos) << run.output;
 }
 
 TEST(ThreadTeam, SettingsAlreadyGivenAreKeptWithoutARestart) {

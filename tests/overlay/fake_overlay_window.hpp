@@ -1,4 +1,5 @@
-// An overlay window in memory: what was asked of it, and failures on request.
+// An overlay window in memory: what was asked of it, and failures on request. Its position is where it
+// was last put, as the shell reports a window the window manager has not answered yet.
 #pragma once
 
 #include <optional>
@@ -43,7 +44,6 @@ class FakeOverlayWindow final : public overlay::OverlayWindow {
     if (fail_position) return Err(*fail_position);
     return position;
   }
-  Result<overlay::PhysicalSize, std::string> outer_size() override { return outer; }
   Result<std::optional<overlay::MonitorRect>, std::string> current_monitor() override {
     if (fail_monitor) return Err(*fail_monitor);
     return monitor;
@@ -54,6 +54,7 @@ class FakeOverlayWindow final : public overlay::OverlayWindow {
   }
   Result<void, std::string> set_position(double x, double y) override {
     moves.push_back({x, y});
+    position = {x * scale, y * scale};
     return Ok{};
   }
   Result<void, std::string> set_outer_position(int x, int y) override {
@@ -84,7 +85,6 @@ class FakeOverlayWindow final : public overlay::OverlayWindow {
   bool panel = false;
   double scale = 1;
   overlay::PhysicalPoint position;
-  overlay::PhysicalSize outer{416, 128};
   std::optional<overlay::MonitorRect> monitor;
   double placement_drift = 0;
 

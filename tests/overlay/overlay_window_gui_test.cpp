@@ -133,14 +133,9 @@ TEST_F(OverlayWindowGui, WorkFromAWorkerThreadGoesThroughTheMainLoop) {
            overlay->position().y == 81;
   })) << overlay->position().x << ", " << overlay->position().y;
 
-  overlay::PhysicalSize outer;
-  off_main_thread([&] {
-    auto size = controller_->outer_size();
-    ASSERT_TRUE(size);
-    outer = *size;
-  });
-  EXPECT_GE(outer.width, overlay::overlay_width);
-  EXPECT_GE(outer.height, overlay::overlay_height);
+  EXPECT_TRUE(pump_until([&] {
+    return overlay->outer_size().width == overlay::overlay_width && overlay->outer_size().height == overlay::overlay_height;
+  })) << overlay->outer_size().width << " x " << overlay->outer_size().height;
 }
 
 TEST_F(OverlayWindowGui, ClosingHidesTheWindowAfterTheDelay) {

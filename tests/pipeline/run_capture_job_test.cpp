@@ -54,7 +54,7 @@ class FakePanel final : public overlay::OverlayPanel {
   explicit FakePanel(Journal& journal) : journal_(journal) {}
 
   bool visible = false;
-  double height = 200;
+  double height = 100;  // the card's window, as last sized
   std::optional<AppError> move_failure;
   std::vector<OverlayState> emitted;
   std::function<void(const std::string& stage)> during_emit;
@@ -68,7 +68,7 @@ class FakePanel final : public overlay::OverlayPanel {
     journal_.add("size " + std::to_string(int(w)) + "x" + std::to_string(int(h)));
     return Ok{};
   }
-  Result<overlay::PhysicalSize, AppError> outer_size() override { return overlay::PhysicalSize{832, height}; }
+  overlay::LogicalSize window_size() override { return {416, height}; }
   Result<void, AppError> move_overlay(overlay::PhysicalPoint at) override {
     if (move_failure) return Err(*move_failure);
     journal_.add(move_line(at));
@@ -207,10 +207,10 @@ TEST_F(CaptureJobTest, AHiddenOverlayIsSizedPlacedAndShownBeforeTheStates) {
   EXPECT_EQ(overlay::AUTO_HIDE_GENERATION.load(), hides_before + 1);
   EXPECT_EQ(overlay::CLOSE_GENERATION.load(), closes_before + 1);
   EXPECT_FALSE(overlay::LEFT_PANEL_OPEN.load());
-  // Scale 2: first placed at 832 x 224 physical pixels, then again at the window's own outer height.
+  // Scale 2: first placed at 832 x 224 physical pixels, then again at the height the window was given.
   const overlay::WorkArea area{0, 0, 2880, 1800, 2};
   const auto hidden_at = overlay::anchor_position(config::OverlayPosition::topLeft, area, 832, 224);
-  const auto final_at = overlay::anchor_position(config::OverlayPosition::topLeft, area, 832, panel.height);
+  const auto final_at = overlay::anchor_position(config::OverlayPosition::topLeft, area, 832, panel.height * 2);
   const std::vector<std::string> opening(journal.lines.begin(), journal.lines.begin() + 9);
   EXPECT_EQ(opening, (std::vector<std::string>{"ensure", "size 416x112", move_line(hidden_at), move_line(final_at),
                                                 "show", "close key sync", "capturing", "analyzing",
@@ -222,7 +222,7 @@ TEST_F(CaptureJobTest, AVisibleOverlayKeepsItsSizeAndShiftsLeftForAnOpenLeftPart
   set([](config::Settings& s) { s.behaviour.overlay_position = config::OverlayPosition::center; });
   overlay::LEFT_PANEL_OPEN = true;
   run();
-  const auto at = overlay::anchor_position(config::OverlayPosition::center, {0, 0, 2880, 1800, 2}, 832, 200);
+  const auto at = overlay::anchor_position(config::OverlayPosition::center, {0, 0, 2880, 1800, 2}, 832, panel.height * 2);
   EXPECT_FALSE(journal.has("size 416x112"));
   EXPECT_TRUE(journal.has(move_line({at.x - 740, at.y})));
   overlay::LEFT_PANEL_OPEN = false;

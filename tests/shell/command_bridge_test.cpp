@@ -64,7 +64,7 @@ class CommandBridgeTest : public ::testing::Test {
   }
 
   RecordingHost host;
-  CommandBridge bridge{host, PermissionTable::build(build::api_origin), 2};
+  CommandBridge bridge{host, PermissionTable::build(build::api_origin)};
 };
 
 TEST_F(CommandBridgeTest, AnswersOnTheCallbackOrTheErrorCallback) {
@@ -129,6 +129,34 @@ TEST_F(CommandBridgeTest, AsyncHandlersRunOnWorkersAndAnswerOnTheMainThread) {
   EXPECT_EQ(call(R"({"cmd":"history","callback":3,"error":4})"),
             R"(main#1: window.__TOLVO_SHELL__.run(3,JSON.parse("[{\"id\":\"a\"}]")))");
   EXPECT_NE(worker, std::this_thread::get_id());
+}
+
+// Update checks that wait on a stalled server (more of them than a fixed set of workers would hold) do not
+// keep another call from its answer.
+TEST_F(CommandBridgeTest, AsyncHandlersThatWaitHoldBackNoOtherCall) {
+  std::mutex mutex;
+  std::condition_variable released;
+  bool release = false;
+  bridge.add_async_command("check_update", [&](const Invocation&, Responder reply) {
+    std::unique_lock lock(mutex);
+    released.wait(lock, [&] { return release; });
+    reply.resolve(nullptr);
+  });
+  bridge.add_async_command("session_token", [](const Invocation&, Responder reply) { reply.resolve("token"); });
+  constexpr int stalled = 6;
+  for (int i = 0; i < stalled; ++i) {
+    ASSERT_TRUE(bridge.receive({"main", 1}, app_page, R"({"cmd":"check_update","callback":1,"error":2})").ok());
+  }
+  EXPECT_EQ(call(R"({"cmd":"session_token","callback":3,"error":4})"),
+            R"(main#1: window.__TOLVO_SHELL__.run(3,JSON.parse("\"token\"")))");
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  released.notify_all();
+  host.scripts.clear();
+  for (int i = 0; i < stalled && host.scripts.size() < stalled; ++i) host.drain(1);
+  EXPECT_EQ(host.scripts.size(), stalled) << "every stalled check answers once released";
 }
 
 TEST_F(CommandBridgeTest, AHandlerThatNeverAnswersStillEndsTheCall) {

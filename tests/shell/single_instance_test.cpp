@@ -160,6 +160,55 @@ TEST_F(SingleInstanceTest, PassesOnlyWellFormedLinksOfTheScheme) {
   EXPECT_EQ(activations_[1].deep_link, std::nullopt);
 }
 
+// A sign-in link is short; a longer one still shows the instance, and the instance learns that a link was
+// dropped.
+TEST_F(SingleInstanceTest, ALinkTooLongToPassOnIsDroppedAndTheLaunchStillHandedOn) {
+  auto first = become_first();
+  const std::string prefix = "tolvo://auth?ticket=";
+  const std::size_t lengths[] = {max_deep_link, max_deep_link + 1, 8200, 8192 - 9, 200000};
+  for (std::size_t length : lengths) {
+    auto later = SingleInstance::acquire(path_, "tolvo", prefix + std::string(length - prefix.size(), 'A'));
+    ASSERT_TRUE(later.ok()) << length << ": " << later.error();
+    EXPECT_TRUE(std::holds_alternative<Forwarded>(*later)) << length;
+  }
+  ASSERT_TRUE(wait_for(std::size(lengths)));
+  EXPECT_EQ(activations_[0].deep_link, prefix + std::string(max_deep_link - prefix.size(), 'A'));
+  EXPECT_FALSE(activations_[0].link_too_long);
+  for (std::size_t i = 1; i < std::size(lengths); ++i) {
+    EXPECT_EQ(activations_[i].deep_link, std::nullopt) << lengths[i];
+    EXPECT_TRUE(activations_[i].link_too_long) << lengths[i];
+  }
+}
+
+// A launch that sends more than a message may hold (an older version sent a link whole) gets its answer.
+TEST_F(SingleInstanceTest, AnswersALaunchWhoseMessageRunsPastTheLimit) {
+  auto first = become_first();
+  for (std::size_t length : {std::size_t{8190}, std::size_t{8200}, std::size_t{100000}}) {
+    const int client = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path_.c_str());
+    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string message = "activate\ntolvo://auth?ticket=" + std::string(length, 'A') + "\n";
+    std::string_view rest = message;
+    while (!rest.empty()) {
+      const ssize_t sent = send(client, rest.data(), rest.size(), MSG_NOSIGNAL);
+      ASSERT_GT(sent, 0) << length;
+      rest.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    shutdown(client, SHUT_WR);
+    char reply[8] = {};
+    EXPECT_EQ(read(client, reply, sizeof reply), 3) << length;
+    EXPECT_STREQ(reply, "ok\n") << length;
+    close(client);
+  }
+  ASSERT_TRUE(wait_for(3));
+  for (const auto& activation : activations_) {
+    EXPECT_EQ(activation.deep_link, std::nullopt);
+    EXPECT_TRUE(activation.link_too_long);
+  }
+}
+
 TEST_F(SingleInstanceTest, IgnoresGarbageFromAClient) {
   auto first = become_first();
   const int client = socket(AF_UNIX, SOCK_STREAM, 0);

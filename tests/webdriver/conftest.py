@@ -8,12 +8,13 @@ import pytest
 from tolvo_webdriver import App, World
 
 
-def start_world():
+def start_world(environment=None):
+    """A world of its own; `environment` (this process's by default) is the host's."""
     build = os.environ.get("TOLVO_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build", "test"))
     host = os.path.join(build, "tests", "webdriver", "webdriver_world_host")
     if not os.access(host, os.X_OK):
         pytest.skip(f"the world host is not built: {host}")
-    started = World(host)
+    started = World(host, environment)
     if started.skip_reason:
         pytest.skip(started.skip_reason)
     return started

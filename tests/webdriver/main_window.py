@@ -111,7 +111,24 @@ def finish_browser_sign_in(app, fake, address):
     link = fake.complete_sign_in(request)["link"]
     assert link.startswith("tolvo://auth?ticket="), link
     second_launch(app, link)
-    heading(app, "Your Servers")
+    to_server_list(app)
+
+
+def settings_shown(driver):
+    return bool(driver.find_elements("css selector", "nav[aria-label='Settings']"))
+
+
+def to_server_list(app):
+    """Waits for the signed-in page and goes on to the server list: a sign-in comes back to the screen that
+    showed at sign-out, which may be a settings tab."""
+    def arrived():
+        if "Your Servers" in shown_texts(app.driver, "h1"):
+            return True
+        back = app.driver.find_elements("css selector", ".tolvo-settings-back")
+        if back:
+            back[0].click()
+        return False
+    app.wait_for(arrived, 30, "the server list never showed after the sign-in")
 
 
 def sign_in_through_browser(app, fake):
@@ -156,7 +173,7 @@ def on_sign_in_screen(app):
     def settled():
         shown = set(shown_texts(driver, "h1")) | {el.get_attribute("aria-label") for el in
                                                    driver.find_elements("css selector", "[role='region']")}
-        return boot_cover_gone(driver) and bool(shown & set(screens))
+        return boot_cover_gone(driver) and (bool(shown & set(screens)) or settings_shown(driver))
     app.wait_for(settled, 60, "the main page never settled on a screen")
     if find_button(driver, "Account") is not None:
         sign_out(app)

@@ -11,8 +11,8 @@ from tolvo_webdriver import WorldError
 from main_window import (  # noqa: F401 (fixtures)
     SECOND_SERVER_ID, SECOND_SERVER_NAME, boot_cover_gone, fake, find_button, finish_browser_sign_in, heading,
     left_as_found, mod_panel_shown, on_sign_in_screen, open_second_server, page_shown_later, press, screenshot,
-    settled, shown_texts, sign_in_through_browser, sign_out, signed_in_record, start_browser_sign_in,
-    with_second_server)
+    settings_shown, settled, shown_texts, sign_in_through_browser, sign_out, signed_in_record,
+    start_browser_sign_in, with_second_server)
 
 pytestmark = pytest.mark.usefixtures("with_second_server", "left_as_found")
 
@@ -67,6 +67,20 @@ def test_sign_in_by_link_then_a_server_with_its_live_stream_then_sign_out(main, 
     assert app.invoke("session_token")["value"] is None
     assert signed_in_record(driver) is None
     assert len(fake.requests(method="POST", path="/v1/oauth/logout")) >= 1
+
+
+def test_a_sign_in_after_signing_out_in_settings_goes_on_to_the_server_list(main, fake):
+    app = main
+    driver = on_sign_in_screen(app)
+    sign_in_through_browser(app, fake)
+    press(app, "Account")
+    press(app, "Settings")
+    app.wait_for(lambda: settings_shown(driver), 30, "the settings never opened")
+    sign_out(app)
+    # The page comes back to the settings tab it showed; the sign-in step goes on from there.
+    sign_in_through_browser(app, fake)
+    assert not settings_shown(driver)
+    sign_out(app)
 
 
 def test_a_reload_keeps_the_user_signed_in_behind_the_boot_cover(main, fake):

@@ -1,13 +1,16 @@
 """The mod panel in the real program against the fake service: players, the game feed and the logs of a
 server with a game in progress, a punishment logged from the form (and again after a refused send), the
-layout at a wide and a narrow window, the map mode and the player card."""
+layout at a wide and a narrow window, the map mode and the player card, the card's punishment form at low
+windows, and feed entries whose player references the service left partly out."""
+
+import copy
 
 import pytest
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
 from main_window import (  # noqa: F401 (fixtures)
-    SECOND_SERVER_ID, fake, left_as_found, signed_in_on_second_server, press, shown_texts,
+    SECOND_SERVER_ID, fake, left_as_found, now_seconds, signed_in_on_second_server, press, shown_texts,
     screenshot, settled, text_of, with_second_server)
 
 pytestmark = pytest.mark.usefixtures("with_second_server", "left_as_found")
@@ -26,9 +29,11 @@ def page_width(driver):
     return driver.execute_script("return document.documentElement.clientWidth;")
 
 
-def resize(app, width):
-    app.driver.set_window_size(width, WINDOW_HEIGHT)
+def resize(app, width, height=WINDOW_HEIGHT):
+    app.driver.set_window_size(width, height)
     app.wait_for(lambda: abs(page_width(app.driver) - width) <= 16, 30, f"the window never became {width} px wide")
+    app.wait_for(lambda: abs(app.driver.execute_script("return window.innerHeight;") - height) <= 40, 30,
+                 f"the window never became {height} px high")
 
 
 def section(driver, title):
@@ -161,3 +166,128 @@ def test_map_mode_and_the_player_card(panel):
     settled(panel, "[role='dialog']")
     screenshot(panel, "modpanel-player-card")
     press(panel, "Close", within=card)
+
+
+def patch_second_server(fake, change):
+    """Applies `change` to the fake's second server, keeping the rest of the state; gives the server before."""
+    servers = fake.state()["servers"]
+    before = copy.deepcopy([server for server in servers if server["id"] == SECOND_SERVER_ID][0])
+    for server in servers:
+        if server["id"] == SECOND_SERVER_ID:
+            change(server)
+    fake.patch_state({"servers": servers})
+    return before
+
+
+def refresh_snapshot(fake):
+    """A live event that no alert reads: the panel fetches the snapshot again 1.5 s later."""
+    fake.request("POST", f"servers/{SECOND_SERVER_ID}/events", {"event": "update", "data": {}})
+
+
+def put_back_logs(fake, before):
+    def restore(server):
+        server["erlc"] = before["erlc"]
+    patch_second_server(fake, restore)
+
+
+def card_form_measures(driver):
+    return driver.execute_script(
+        "const card = document.querySelector(\"[role='dialog']\");"
+        "const body = card && card.querySelector('.tolvo-floating-card-body');"
+        "const form = card && card.querySelector('.tolvo-player-card-form');"
+        "const reason = form && form.querySelector('textarea');"
+        "const send = form && form.querySelector(\"button[type='submit']\");"
+        "if (!body || !reason || !send) return null;"
+        "const box = (e) => e.getBoundingClientRect();"
+        "return {formHeight: form.clientHeight, formNatural: form.scrollHeight, reasonHeight: box(reason).height,"
+        "  sendInside: box(send).bottom <= box(form).bottom + 0.5, bodyScrolls: body.scrollHeight > body.clientHeight,"
+        "  cardBottom: box(card).bottom, windowHeight: window.innerHeight, focused: document.activeElement === reason,"
+        "  reasonShown: box(reason).top >= box(body).top - 0.5 && box(reason).bottom <= box(body).bottom + 0.5,"
+        "  avatarRound: parseFloat(getComputedStyle(card.querySelector('.tolvo-player-card-avatar')).borderTopLeftRadius)"
+        "    >= box(card.querySelector('.tolvo-player-card-avatar')).width / 2};")
+
+
+def form_settled(driver):
+    measures = card_form_measures(driver)
+    return measures if measures and measures["formHeight"] > 0 and measures["formHeight"] >= measures["formNatural"] - 1 \
+        and driver.execute_script("return getComputedStyle(document.querySelector('.tolvo-player-card-form')).opacity === '1';") \
+        else None
+
+
+@pytest.mark.parametrize("height", [700, 860, 1000])
+def test_the_card_keeps_its_punishment_form_whole_and_scrolls_instead(panel, fake, height):
+    driver = panel.driver
+    now = now_seconds()
+
+    def three_records(server):
+        server["punishments"] = [record for record in server["punishments"] if record["username"] != "Builderman"] + [{
+            "id": f"card-{index}", "username": "Builderman", "robloxId": "501", "type": "Warning",
+            "reason": f"Earlier trouble {index}", "moderatorId": None, "moderator": "Kay", "issuedAt": now - 7200 * index,
+            "expiresAt": None, "active": True, "temporary": False, "liftedEarly": False} for index in (1, 2, 3)]
+    before = patch_second_server(fake, three_records)
+    try:
+        resize(panel, 1360, height)
+        # A card closed just before may still be leaving.
+        panel.wait_for(lambda: not driver.find_elements("css selector", "[role='dialog']"), 30, "an earlier card stayed")
+        row = panel.wait_for(lambda: [r for r in driver.find_elements("css selector", ".tolvo-player-row")
+                                      if "Builderman" in text_of(r)], 30, "no row for Builderman")[0]
+        row.click()
+        dialog = "[role='dialog'][aria-label='Builderman record']"
+        panel.wait_for(lambda: any("3 records" in text for text in shown_texts(driver, dialog)), 30,
+                       "the card never showed the three records")
+        card = driver.find_element("css selector", dialog)
+        assert card.find_elements("css selector", "[role='img'][aria-label='Builderman on the map']")
+        settled(panel, "[role='dialog']")
+        press(panel, "Log Punishment", within=card)
+        panel.wait_for(lambda: form_settled(driver), 30, "the form never opened to its own height")
+        ActionChains(driver).send_keys("Spawn camping").perform()
+        panel.wait_for(lambda: field(driver, "Reason").get_attribute("value") == "Spawn camping", 30,
+                       "the typed reason never reached the reason field")
+        measures = card_form_measures(driver)
+        screenshot(panel, f"modpanel-card-form-{height}")
+        assert measures["focused"] and measures["reasonShown"] and measures["sendInside"] and measures["avatarRound"], measures
+        assert measures["reasonHeight"] >= 40, measures
+        assert measures["cardBottom"] <= measures["windowHeight"] - 12 + 0.5, measures
+        if height == 700:
+            assert measures["bodyScrolls"], measures
+        press(panel, "Close", within=card)
+        panel.wait_for(lambda: not driver.find_elements("css selector", "[role='dialog']"), 30, "the card stayed")
+    finally:
+        def restore(server):
+            server["punishments"] = before["punishments"]
+        patch_second_server(fake, restore)
+        resize(panel, 1360)
+
+
+@pytest.mark.parametrize("height", [700, WINDOW_HEIGHT])
+def test_feed_entries_with_partial_player_references_show(panel, fake, height):
+    driver = panel.driver
+    now = now_seconds()
+
+    def partial_logs(server):
+        server["erlc"]["joinLogs"] = [{"at": now - 30, "player": {"id": 4242}, "joined": True},
+                                      {"at": now - 40, "player": None, "joined": False}]
+        server["erlc"]["commandLogs"] = [{"at": now - 50, "player": {"username": "Remote Server"},
+                                          "command": ":m Restart soon"}]
+        server["erlc"]["modCalls"] = [{"at": now - 60, "caller": {"id": 777, "username": "RiverRat"}}]
+        server["erlc"]["killLogs"] = [{"at": now - 70, "killer": {"id": 501, "username": "Builderman"},
+                                       "killed": {"id": 777, "username": "RiverRat"}},
+                                      {"at": now - 80, "killer": "Builderman", "killed": None}]
+    before = patch_second_server(fake, partial_logs)
+    try:
+        resize(panel, 1360, height)
+        refresh_snapshot(fake)
+        expected = ["Player 4242 joined the server", "Server left the server", "Server ran the command :m Restart soon",
+                    "RiverRat called a moderator", "Builderman killed RiverRat"]
+        panel.wait_for(lambda: shown_texts(driver, ".tolvo-feed-text") == expected, 30,
+                       f"the feed never showed {expected}")
+        # Read in one step each: a snapshot poll may redraw the rows meanwhile.
+        buttons = shown_texts(driver, ".tolvo-feed-text button")
+        assert buttons == ["RiverRat", "Builderman", "RiverRat"], buttons
+        driver.execute_script(
+            "document.querySelector('.tolvo-feed-list').scrollIntoView({block: 'end', behavior: 'instant'});")
+        screenshot(panel, f"modpanel-feed-partial-references-{height}")
+    finally:
+        put_back_logs(fake, before)
+        refresh_snapshot(fake)
+        resize(panel, 1360)

@@ -1,4 +1,9 @@
-"""Start: the main window shows the main page from the app origin, and its bridge answers."""
+"""Start: the main window shows the main page from the app origin, and its bridge answers; a world takes its
+artifacts folder from the environment, so runs side by side keep their screenshots apart."""
+
+import os
+
+from conftest import start_world
 
 APP_ORIGIN = "tolvo-app://localhost"
 
@@ -17,3 +22,11 @@ def test_main_window_shows_the_main_page_and_its_bridge_answers(main):
     assert snapshot["ok"], snapshot
     assert snapshot["value"]["settings"]["behaviour"]["captureEnabled"] in (True, False)
     main.screenshot("main")
+
+
+def test_a_world_takes_its_artifacts_folder_from_the_environment(tmp_path):
+    world = start_world({**os.environ, "TOLVO_TEST_ARTIFACTS": str(tmp_path)})
+    try:
+        assert world.artifacts == str(tmp_path)
+    finally:
+        world.close()

@@ -57,8 +57,10 @@ class WorldError(Exception):
 class World:
     """The world host: one JSON request a line on its input, one answer a line on its output."""
 
-    def __init__(self, host_binary):
-        self._process = subprocess.Popen([host_binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    def __init__(self, host_binary, environment=None):
+        """Starts the host with `environment` (this process's by default)."""
+        self._process = subprocess.Popen([host_binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                         env=environment)
         hello = self._read(HOST_START_SECONDS)
         if hello is None:
             self.close()

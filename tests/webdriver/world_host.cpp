@@ -2,7 +2,8 @@
 // server with a window manager, a private session bus and keyring, the fake service and Roblox APIs, the
 // test game and a throwaway home. The program itself is started by WebKitWebDriver, so this host only
 // says where everything is and then serves the suite's requests, one JSON object a line:
-//   first line out  {"ready":true,"environment":{...},"binary":"...","artifacts":"..."} for the driver, or
+//   first line out  {"ready":true,"environment":{...},"binary":"...","artifacts":"..."} for the driver
+//                   (artifacts: $TOLVO_TEST_ARTIFACTS, else the build tree's test-artifacts/webdriver), or
 //                   {"ready":false,"skip":bool,"error":"..."}
 //   {"op":"prepare"}                         signs the running program in and watches the test server
 //   {"op":"control","request":{...}}         one request on the program's test control channel
@@ -11,6 +12,8 @@
 //   {"op":"hold_keys","keys":"Ctrl+Alt+J"}    another X client grabs the combination, as another
 //                                            program's shortcut would
 //   {"op":"release_keys"}                    that client lets go of every combination it holds
+//   {"op":"close_game"}, {"op":"open_game"}   the test game ends, as a player closing it; it starts again
+//                                            (the program counts only this world's game)
 //   {"op":"opened"}                          the links handed to the desktop's opener so far
 //   {"op":"tray_click"}                      a click on the program's tray icon (a StatusNotifierWatcher
 //                                            of the host's own stands in for the panel's tray host)
@@ -22,6 +25,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -69,6 +73,13 @@ json::Value environment(const testing::AppHome& home) {
   return variables;
 }
 
+// Where screenshots and logs go: $TOLVO_TEST_ARTIFACTS, so runs side by side keep theirs apart, else the
+// build tree's folder.
+std::string artifacts_folder() {
+  const char* chosen = std::getenv("TOLVO_TEST_ARTIFACTS");
+  return chosen != nullptr && *chosen != '\0' ? chosen : TOLVO_TEST_ARTIFACTS;
+}
+
 json::Value click_tray(FakeWatcher& watcher) {
   if (!main_loop::pump_until([&] { return !watcher.registered().empty(); }, 20s)) {
     return fail("the program's tray item never registered");
@@ -105,6 +116,14 @@ json::Value serve(CaptureWorld& world, FakeWatcher& watcher, KeyHolder& holder, 
   if (op == "release_keys") {
     holder.release_all();
     return ok();
+  }
+  if (op == "close_game") {
+    world.close_game();
+    return ok();
+  }
+  if (op == "open_game") {
+    auto opened = world.open_game();
+    return opened ? ok() : fail(opened.error());
   }
   if (op == "opened") return ok(opened_links(world.home()));
   if (op == "tray_click") return click_tray(watcher);
@@ -160,7 +179,7 @@ int host() {
   say(out, {{"ready", true},
             {"environment", environment(world.home())},
             {"binary", TOLVO_APP_BINARY},
-            {"artifacts", TOLVO_TEST_ARTIFACTS}});
+            {"artifacts", artifacts_folder()}});
   // Requests are served on the main loop, which also answers the program's calls to the watcher.
   KeyHolder holder(world.display());
   struct Session {

@@ -51,6 +51,112 @@ describe("the mod panel against the fake service", () => {
     await page.close();
   });
 
+  // The card's measures: whether its form keeps its own height, and where the card and its parts stand.
+  const cardMeasures = (page: Awaited<ReturnType<typeof openPanel>>) =>
+    page.evaluate(() => {
+      const card = document.querySelector<HTMLElement>("[role='dialog']");
+      const body = card?.querySelector<HTMLElement>(".tolvo-floating-card-body");
+      const form = card?.querySelector<HTMLElement>(".tolvo-player-card-form");
+      const reason = form?.querySelector("textarea");
+      const send = form?.querySelector("button[type='submit']");
+      const avatar = card?.querySelector(".tolvo-player-card-avatar");
+      if (!card || !body || !form || !reason || !send || !avatar) return null;
+      const box = (element: Element) => element.getBoundingClientRect();
+      return {
+        formWhole: form.clientHeight >= form.scrollHeight - 1 && form.clientHeight > 0,
+        reasonHeight: box(reason).height,
+        sendInsideForm: box(send).bottom <= box(form).bottom + 0.5,
+        bodyScrolls: body.scrollHeight > body.clientHeight,
+        cardBottom: box(card).bottom,
+        windowHeight: window.innerHeight,
+        reasonFocused: document.activeElement === reason,
+        reasonShown: box(reason).top >= box(body).top - 0.5 && box(reason).bottom <= box(body).bottom + 0.5,
+        avatarRadius: parseFloat(getComputedStyle(avatar).borderTopLeftRadius) >= box(avatar).width / 2,
+      };
+    });
+  const recordsFor = (username: string, count: number) => {
+    const server = world.fake.service.getState().servers[0];
+    const now = Math.floor(Date.now() / 1000);
+    for (let index = 0; index < count; index += 1) {
+      server?.punishments.push({
+        id: `r${index}`, username, robloxId: "501", type: "Warning", reason: `Earlier trouble ${index + 1}`, moderatorId: null, moderator: "Kay",
+        issuedAt: now - 7200 * (index + 1), expiresAt: null, active: true, temporary: false, liftedEarly: false,
+      });
+    }
+  };
+
+  it.each([700, 860, 1000])("keeps the card's form whole and scrolls the card instead, %i px high", async (height) => {
+    recordsFor("AnaPlays", 3);
+    const page = await openPanel(1360, height);
+    await page.getByRole("button", { name: /^AnaPlays Law Enforcement/ }).click();
+    const card = page.getByRole("dialog", { name: "AnaPlays record" });
+    await card.getByRole("img", { name: "AnaPlays on the map" }).waitFor();
+    await card.getByText("3 records").waitFor();
+    await card.getByRole("button", { name: "Log Punishment" }).click();
+    await page.waitForFunction(() => {
+      const form = document.querySelector<HTMLElement>(".tolvo-player-card-form");
+      return !!form && getComputedStyle(form).opacity === "1" && form.style.height !== "0px" && form.clientHeight >= form.scrollHeight - 1;
+    });
+    await page.keyboard.type("Spawn camping");
+    await expect.poll(() => card.getByPlaceholder("Reason").inputValue()).toBe("Spawn camping");
+    const measures = await cardMeasures(page);
+    await screenshot(page, `modpanel-card-form-${height}`, { fullPage: false });
+    expect(measures).toMatchObject({ formWhole: true, sendInsideForm: true, reasonFocused: true, reasonShown: true, avatarRadius: true });
+    expect(measures?.reasonHeight).toBeGreaterThanOrEqual(40);
+    expect(measures?.cardBottom).toBeLessThanOrEqual(height - 12 + 0.5);
+    if (height === 700) expect(measures?.bodyScrolls).toBe(true);
+    await page.close();
+  });
+
+  it("brings a card dragged low back inside the window when the next one is taller or grows", async () => {
+    recordsFor("AnaPlays", 3);
+    const page = await openPanel(1360, 860);
+    const cardBottom = () => page.evaluate(() => document.querySelector("[role='dialog']")?.getBoundingClientRect().bottom ?? Infinity);
+    await page.getByRole("button", { name: "BoDrives" }).first().click();
+    const first = page.getByRole("dialog", { name: "BoDrives record" });
+    await first.getByText("1 record").waitFor();
+    const head = await first.locator(".tolvo-floating-card-head").boundingBox();
+    if (!head) throw new Error("the card has no header");
+    await page.mouse.move(head.x + 80, head.y + 18);
+    await page.mouse.down();
+    await page.mouse.move(head.x + 80, head.y + 900, { steps: 8 });
+    await page.mouse.up();
+    await first.getByRole("button", { name: "Close" }).click();
+    await first.waitFor({ state: "detached" });
+
+    await page.getByRole("button", { name: /^AnaPlays Law Enforcement/ }).click();
+    const card = page.getByRole("dialog", { name: "AnaPlays record" });
+    await card.getByText("3 records").waitFor();
+    await expect.poll(cardBottom).toBeLessThanOrEqual(860 - 12 + 0.5);
+    await card.getByRole("button", { name: "Log Punishment" }).click();
+    await card.getByRole("button", { name: "Log Warning" }).waitFor();
+    await expect.poll(cardBottom).toBeLessThanOrEqual(860 - 12 + 0.5);
+    await screenshot(page, "modpanel-card-dragged-low", { fullPage: false });
+    await page.close();
+  });
+
+  it("shows feed entries with partial player references as the service sends them", async () => {
+    const erlc = world.fake.service.getState().servers[0]?.erlc;
+    if (!erlc) throw new Error("no game server");
+    const now = Math.floor(Date.now() / 1000);
+    erlc.joinLogs = [{ at: now - 30, player: { id: 4242 }, joined: true }, { at: now - 40, player: null, joined: false }];
+    erlc.commandLogs = [{ at: now - 50, player: { username: "Remote Server" }, command: ":m Restart soon" }];
+    erlc.modCalls = [{ at: now - 60, caller: { id: 502, username: "BoDrives" } }];
+    const page = await openPanel();
+    await page.getByText("Player 4242").waitFor();
+    await expect
+      .poll(() => page.locator(".tolvo-feed-text").allTextContents())
+      .toEqual([
+        "Player 4242 joined the server",
+        "Server left the server",
+        "Server ran the command :m Restart soon",
+        "BoDrives called a moderator",
+        "AnaPlays killed BoDrives",
+      ]);
+    await screenshot(page, "modpanel-feed-partial-references", { fullPage: false });
+    await page.close();
+  });
+
   it("shows the players as markers in map mode", async () => {
     const page = await openPanel();
     await page.getByRole("button", { name: "Filter players" }).click();

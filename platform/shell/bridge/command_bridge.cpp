@@ -39,8 +39,8 @@ bool valid_event_name(std::string_view name) {
   });
 }
 
-CommandBridge::CommandBridge(PageHost& host, PermissionTable permissions, std::size_t workers)
-    : link_(std::make_shared<PageLink>(host)), permissions_(std::move(permissions)), workers_(workers) {}
+CommandBridge::CommandBridge(PageHost& host, PermissionTable permissions)
+    : link_(std::make_shared<PageLink>(host)), permissions_(std::move(permissions)) {}
 
 CommandBridge::~CommandBridge() { link_->cut(); }
 
@@ -97,10 +97,12 @@ Result<void, std::string> CommandBridge::receive(const PageRef& page, std::strin
     run_guarded(command->second.handler, invocation, std::move(responder));
     return Ok{};
   }
-  workers_.post([handler = command->second.handler, invocation = std::move(invocation),
-                 responder = std::make_shared<Responder>(std::move(responder))]() mutable {
+  auto started = workers_.post([handler = command->second.handler, invocation = std::move(invocation),
+                                responder = std::make_shared<Responder>(std::move(responder))]() mutable {
     run_guarded(handler, invocation, std::move(*responder));
   });
+  // The dropped job's responder has answered the page already.
+  if (!started) return Err("cannot start " + name + ": " + started.error());
   return Ok{};
 }
 

@@ -1,6 +1,7 @@
 // The native end of the command bridge. A page's message is checked again against the allowlist, plugin
 // commands against the permission table of the calling window, and then handed to the registered handler,
-// on the main thread or on a worker. Replies, channel messages and events go back as small scripts.
+// on the main thread or on a thread of its own. Replies, channel messages and events go back as small
+// scripts.
 #pragma once
 
 #include <cstddef>
@@ -10,13 +11,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/blocking_pool.hpp"
 #include "platform/base/result.hpp"
 #include "platform/json/value.hpp"
 #include "platform/shell/bridge/channel.hpp"
 #include "platform/shell/bridge/page_host.hpp"
 #include "platform/shell/bridge/page_link.hpp"
 #include "platform/shell/bridge/responder.hpp"
-#include "platform/shell/bridge/worker_pool.hpp"
 #include "platform/shell/security/permissions.hpp"
 
 namespace tolvo::shell {
@@ -37,14 +38,16 @@ using CommandHandler = std::function<void(const Invocation&, Responder)>;
 
 class CommandBridge {
  public:
-  CommandBridge(PageHost& host, PermissionTable permissions, std::size_t workers);
-  ~CommandBridge();  // waits for running workers; later answers are dropped
+  CommandBridge(PageHost& host, PermissionTable permissions);
+  ~CommandBridge();  // waits for running handlers; later answers are dropped
   CommandBridge(const CommandBridge&) = delete;
   CommandBridge& operator=(const CommandBridge&) = delete;
 
   // Registration happens on the main thread, before the pages call.
   void add_command(std::string name, CommandHandler handler);        // runs on the main thread
-  void add_async_command(std::string name, CommandHandler handler);  // runs on a worker
+  // Runs at once on a thread of a growing pool, never queued behind another call: a handler may wait on the
+  // network for as long as a transfer takes (an update check or download) without holding back the others.
+  void add_async_command(std::string name, CommandHandler handler);
   void add_plugin_command(std::string key, CommandHandler handler);  // "plugin:<plugin>|<command>", main thread
 
   // Main thread: one message as the page's script world posted it. An error means nothing could answer it.
@@ -67,7 +70,7 @@ class CommandBridge {
   PermissionTable permissions_;
   std::map<std::string, Entry, std::less<>> commands_;
   std::map<std::string, CommandHandler, std::less<>> plugins_;
-  WorkerPool workers_;
+  BlockingPool workers_{"tolvo-command"};
 };
 
 // Event names: letters, digits and "-", "/", ":", "_".

@@ -3,11 +3,14 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "build_config.hpp"
 #include "platform/shell/assets/dev_server.hpp"
 #include "platform/shell/assets/packs.hpp"
 #include "platform/shell/bridge/page_script.hpp"
 #include "platform/shell/gtk/automation.hpp"
+#include "platform/shell/gtk/page_recovery.hpp"
 #include "platform/shell/gtk/plugins.hpp"
+#include "platform/shell/gtk/test_network_routing.hpp"
 #include "platform/shell/gtk/window_icon.hpp"
 #include "platform/shell/security/app_origin.hpp"
 #include "platform/shell/security/content_policy.hpp"
@@ -101,6 +104,11 @@ Result<void, std::string> Application::start() {
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   context_ = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  if constexpr (build::test_build) {
+    if (auto routed = route_page_loads_to_loopback(context_); !routed) g_warning("%s", routed.error().c_str());
+  }
+  // The windows show the program's own pages and never browse: no back-forward cache, small memory caches.
+  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(context_, std::string(app_scheme).c_str(),
                                          reinterpret_cast<WebKitURISchemeRequestCallback>(&Application::serve_asset),
                                          this, nullptr);
@@ -130,13 +138,13 @@ Result<void, std::string> Application::start() {
   set_default_icon(*icon);
 
   if (config_.dev_server_port) dev_server_fetches_ = std::make_unique<WorkerPool>(4);
-  bridge_ = std::make_unique<CommandBridge>(*this, config_.permissions, config_.workers);
+  bridge_ = std::make_unique<CommandBridge>(*this, config_.permissions);
   register_shell_plugins(*this);
   return Ok{};
 }
 
 Application::~Application() {
-  bridge_.reset();  // joins the workers; answers after this point are dropped
+  bridge_.reset();  // joins the command threads; answers after this point are dropped
   windows_.clear();
   if (settings_) g_object_unref(settings_);
   if (context_) g_object_unref(context_);
@@ -166,6 +174,7 @@ Result<Window*, std::string> Application::create_window(WindowOptions options) {
   const std::string label = options.label;
   std::unique_ptr<Window> window(new Window(*this, std::move(options)));
   window->build();
+  recover_page_of(window->web_view(), label, [this](const std::string& message) { warn(message); });
   Window* created = window.get();
   windows_.emplace(label, std::move(window));
   if (first_window_.empty()) first_window_ = label;

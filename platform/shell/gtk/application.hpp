@@ -49,7 +49,6 @@ struct ShellConfig {
   // Test builds only: WebKit's automation (a WebDriver server) may drive the windows, and sees the program
   // under this browser name. Start fails in builds without automation.
   std::optional<std::string> automation_browser_name;
-  std::size_t workers = 4;
 };
 
 // "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) <product>/<version>"

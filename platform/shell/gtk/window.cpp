@@ -26,6 +26,8 @@ void add_script(WebKitUserContentManager* content, const std::string& source, We
   webkit_user_script_unref(script);
 }
 
+bool same_point(Point a, Point b) { return a.x == b.x && a.y == b.y; }
+
 }  // namespace
 
 Window::Window(Application& app, WindowOptions options) : app_(app), options_(std::move(options)) {}
@@ -132,6 +134,9 @@ void Window::build() {
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(&Window::on_focus_out), this);
   g_signal_connect(view_, "size-allocate", G_CALLBACK(&Window::on_size_allocate), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(&Window::on_window_state), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(&Window::on_configure), this);
+  g_signal_connect(window_, "map-event", G_CALLBACK(&Window::on_map), this);
+  g_signal_connect(window_, "unmap-event", G_CALLBACK(&Window::on_unmap), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&Window::on_load_changed), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&Window::on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(&Window::on_create), this);
@@ -191,11 +196,21 @@ Point Window::position() const {
   return point;
 }
 
+Point Window::placed_position() const { return asked_position_ ? *asked_position_ : position(); }
+
 void Window::set_size(Size size) {
   // gtk_window_resize takes the content size, so client-side borders are added on top.
   gtk_window_resize(window_, size.width, size.height);
 }
-void Window::move(Point position) { gtk_window_move(window_, position.x, position.y); }
+void Window::move(Point position) {
+  asked_position_ = position;
+  gtk_window_move(window_, position.x, position.y);
+  // GTK keeps a hidden window's position for its next map, but sends it only when it differs from the
+  // last one GTK itself sent; a window moved since (mapped moves bypass that record) would map where it
+  // was. The X window is moved now, so it maps where it was put.
+  GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (native && !gtk_widget_get_mapped(GTK_WIDGET(window_))) gdk_window_move(native, position.x, position.y);
+}
 
 std::optional<MonitorInfo> Window::monitor() const {
   GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window_));
@@ -291,6 +306,35 @@ int Window::on_window_state(void*, void* event, void* self) {
   const auto* state = static_cast<GdkEventWindowState*>(event);
   static_cast<Window*>(self)->minimized_ = (state->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
   return FALSE;
+}
+
+int Window::on_configure(void*, void*, void* self) {
+  auto* window = static_cast<Window*>(self);
+  // Before the map the window manager has not placed the window yet: it may still put it elsewhere.
+  if (window->managed_) window->settle_position();
+  return FALSE;
+}
+
+// A window manager places a window that maps by its own rules (openbox keeps it wholly on the screen, so a
+// card asked 8 pixels above the top edge maps at the edge), but honours a move of a mapped window.
+int Window::on_map(void*, void*, void* self) {
+  auto* window = static_cast<Window*>(self);
+  window->managed_ = true;
+  if (const auto asked = window->asked_position_; asked && !same_point(window->position(), *asked)) {
+    gtk_window_move(window->window_, asked->x, asked->y);
+  } else {
+    window->asked_position_.reset();
+  }
+  return FALSE;
+}
+
+int Window::on_unmap(void*, void*, void* self) {
+  static_cast<Window*>(self)->managed_ = false;
+  return FALSE;
+}
+
+void Window::settle_position() {
+  if (asked_position_ && same_point(position(), *asked_position_)) asked_position_.reset();
 }
 
 void Window::on_load_changed(void*, int event, void* self) {

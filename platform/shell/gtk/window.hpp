@@ -47,7 +47,11 @@ class Window {
   int scale_factor() const;
   Size inner_size() const;  // the page's size
   Size outer_size() const;  // with the window manager's frame
-  Point position() const;   // of the frame's top-left corner
+  Point position() const;   // of the frame's top-left corner, as the X server has it now
+  // Where the program last moved the window, until the window manager has put it there or the user has
+  // moved it; then position(). A window manager answers a move some time after it is asked, so what
+  // position() reads in between is the old place.
+  Point placed_position() const;
   void set_size(Size size);  // the page's size
   void move(Point position);
   std::optional<MonitorInfo> monitor() const;
@@ -88,6 +92,11 @@ class Window {
   static int on_focus_out(void*, void*, void* self);
   static void on_size_allocate(void*, void* allocation, void* self);
   static int on_window_state(void*, void*, void* self);
+  static int on_configure(void*, void*, void* self);
+  static int on_map(void*, void*, void* self);
+  static int on_unmap(void*, void*, void* self);
+  // Forgets the asked position once the window is there.
+  void settle_position();
   static void on_load_changed(void*, int event, void* self);
   static int on_decide_policy(void*, void* decision, int type, void* self);
   static void* on_create(void*, void*, void* self);
@@ -100,6 +109,8 @@ class Window {
   WebKitWebView* view_ = nullptr;
   std::uint64_t generation_ = 0;
   Size last_size_{};
+  std::optional<Point> asked_position_;  // a move the window manager has not carried out yet
+  bool managed_ = false;                 // mapped, so the window manager has placed it
   bool focused_ = false;
   bool minimized_ = false;
   std::function<bool()> close_handler_;

@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,8 +21,10 @@ namespace {
 
 constexpr std::string_view greeting = "activate\n";
 constexpr std::string_view acknowledgement = "ok\n";
+// A launch's whole message is far shorter: the greeting and a link of at most max_deep_link + 1.
 constexpr std::size_t max_message = 8192;
-constexpr std::size_t max_link = 4096;
+// What is read, and thrown away, of a longer message before the launch is answered all the same.
+constexpr std::size_t max_discarded = 1 << 20;
 
 std::string os_error(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -61,15 +64,39 @@ std::string read_some(int socket, std::size_t limit) {
   std::string data;
   char buffer[1024];
   while (data.size() < limit) {
-    const ssize_t got = recv(socket, buffer, sizeof buffer, 0);
+    const ssize_t got = recv(socket, buffer, std::min(sizeof buffer, limit - data.size()), 0);
     if (got <= 0) break;
     data.append(buffer, static_cast<std::size_t>(got));
   }
   return data;
 }
 
+// A launch's message, and whether it went on past `max_message`; the rest is read and dropped, so that the
+// sender is not cut off while it writes and still gets its answer.
+struct Message {
+  std::string text;
+  bool cut = false;
+};
+
+Message read_message(int socket) {
+  Message message{read_some(socket, max_message)};
+  if (message.text.size() < max_message) return message;
+  char buffer[4096];
+  for (std::size_t discarded = 0; discarded < max_discarded;) {
+    const ssize_t got = recv(socket, buffer, sizeof buffer, 0);
+    if (got <= 0) break;
+    message.cut = true;
+    discarded += static_cast<std::size_t>(got);
+  }
+  return message;
+}
+
+bool of_scheme(std::string_view link, std::string_view scheme) {
+  return link.starts_with(std::string(scheme) + "://");
+}
+
 bool valid_link(std::string_view link, std::string_view scheme) {
-  if (link.size() > max_link || !link.starts_with(std::string(scheme) + "://")) return false;
+  if (link.size() > max_deep_link || !of_scheme(link, scheme)) return false;
   for (unsigned char c : link) {
     if (c < 0x20 || c == 0x7f) return false;
   }
@@ -77,15 +104,24 @@ bool valid_link(std::string_view link, std::string_view scheme) {
 }
 
 // Activation from one message: "activate\n" then, optionally, the deep link and "\n".
-std::optional<Activation> parse_activation(std::string_view message, std::string_view scheme) {
-  if (!message.starts_with(greeting)) return std::nullopt;
-  message.remove_prefix(greeting.size());
+std::optional<Activation> parse_activation(const Message& message, std::string_view scheme) {
+  std::string_view text = message.text;
+  if (!text.starts_with(greeting)) return std::nullopt;
+  text.remove_prefix(greeting.size());
   Activation activation;
-  if (!message.empty()) {
-    if (message.back() != '\n') return std::nullopt;
-    message.remove_suffix(1);
+  if (message.cut) {
+    activation.link_too_long = true;
+    return activation;
+  }
+  if (!text.empty()) {
+    if (text.back() != '\n') return std::nullopt;
+    text.remove_suffix(1);
     // A link that is not ours still activates the instance, but is not passed on.
-    if (valid_link(message, scheme)) activation.deep_link = std::string(message);
+    if (valid_link(text, scheme)) {
+      activation.deep_link = std::string(text);
+    } else {
+      activation.link_too_long = text.size() > max_deep_link && of_scheme(text, scheme);
+    }
   }
   return activation;
 }
@@ -111,7 +147,8 @@ Contact contact_running(const sockaddr_un& address, const std::optional<std::str
   }
   set_timeouts(client);
   std::string message(greeting);
-  if (deep_link) message += *deep_link + "\n";
+  // A link too long to pass on goes only as far as the instance needs to see that it was one.
+  if (deep_link) message += deep_link->substr(0, max_deep_link + 1) + "\n";
   bool ok = write_all(client, message);
   shutdown(client, SHUT_WR);
   ok = ok && read_some(client, acknowledgement.size()) == acknowledgement;
@@ -278,7 +315,7 @@ void InstanceListener::loop() {
 void InstanceListener::serve(int client) {
   if (!same_user(client)) return;
   set_timeouts(client);
-  auto activation = parse_activation(read_some(client, max_message), scheme_);
+  auto activation = parse_activation(read_message(client), scheme_);
   if (!activation) return;
   write_all(client, acknowledgement);
   take(std::move(*activation));

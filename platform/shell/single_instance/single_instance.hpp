@@ -32,9 +32,14 @@ Result<std::filesystem::path, std::string> private_instance_folder(std::string_v
 // The first argument that is a deep link of the scheme ("tolvo://..."), if any.
 std::optional<std::string> deep_link_argument(int argc, const char* const* argv, std::string_view scheme);
 
+// Deep links longer than this are not passed on: a later launch still shows the instance, without them.
+inline constexpr std::size_t max_deep_link = 4096;
+
 // A later launch, with the deep link it carried (nothing when it was started plainly).
 struct Activation {
   std::optional<std::string> deep_link;
+  // The launch carried a link of the scheme longer than max_deep_link, which was dropped.
+  bool link_too_long = false;
 };
 
 // Answers later launches from the moment it exists, so a launch during start-up is never left without

@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <system_error>
 
+#include "platform/base/process.hpp"
 #include "platform/base/unicode.hpp"
 #include "src/diagnostics/log.hpp"
 
@@ -73,6 +76,20 @@ Result<void, std::string> write_and_sync(const fs::path& path, std::string_view 
   return Ok{};
 }
 
+// A decimal number as std::to_string writes it: digits only, no leading zero.
+std::optional<std::int64_t> plain_number(std::string_view digits) {
+  if (digits.empty() || (digits.size() > 1 && digits.front() == '0')) return std::nullopt;
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+  return value;
+}
+
+// Loading runs at start-up, before this process saves anything: a temporary file under its own id was left
+// by an earlier process that had the same id.
+bool earlier_run_running(std::int64_t process) { return process != current_process_id() && process_exists(process); }
+
 }  // namespace
 
 Result<fs::path, AppError> app_data_dir(const paths::AppPaths& paths) {
@@ -84,9 +101,36 @@ Result<fs::path, AppError> app_data_dir(const paths::AppPaths& paths) {
   return *dir;
 }
 
+std::optional<std::int64_t> temp_file_owner(std::string_view file, std::string_view name) {
+  constexpr std::string_view suffix = ".tmp";
+  if (!file.starts_with(name) || !file.ends_with(suffix) || file.size() < name.size() + suffix.size()) {
+    return std::nullopt;
+  }
+  std::string_view middle = file.substr(name.size(), file.size() - name.size() - suffix.size());
+  if (!middle.starts_with('.')) return std::nullopt;
+  middle.remove_prefix(1);
+  const auto dot = middle.find('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  const auto process = plain_number(middle.substr(0, dot));
+  if (!process || *process == 0 || !plain_number(middle.substr(dot + 1))) return std::nullopt;
+  return process;
+}
+
+void remove_abandoned_temp_files(const fs::path& folder, std::string_view name,
+                                 const std::function<bool(std::int64_t process)>& running) {
+  std::error_code error;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    const auto owner = temp_file_owner(entry->path().filename().string(), name);
+    if (!owner || running(*owner)) continue;
+    std::error_code ignored;
+    if (entry->is_regular_file(ignored)) fs::remove(entry->path(), ignored);
+  }
+}
+
 std::optional<StoredText> read_store_file(const paths::AppPaths& paths, std::string_view name) {
   auto dir = app_data_dir(paths);
   if (!dir) return std::nullopt;
+  remove_abandoned_temp_files(*dir, name, earlier_run_running);
   bool missing = false;
   auto text = read_whole(*dir / name, missing);
   if (text) return StoredText{*dir, std::move(*text)};

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@ Result<std::filesystem::path, AppError> app_data_dir(const paths::AppPaths& path
 
 // The text of a file at start-up, or none when the caller must use its defaults. A missing file is
 // silent; a file that cannot be read (or is not UTF-8) is logged and moved aside to "<name>.corrupt".
+// The file's temporary files left by earlier runs that were killed during a save are removed first.
 struct StoredText {
   std::filesystem::path folder;
   std::string text;
@@ -43,6 +45,15 @@ std::uint64_t next_temp_file_number();
 // "<name>.<process id>.<number>.tmp": the process id keeps the saves of another running copy of the
 // program, whose numbers also start at 0, off this one's temporary files.
 std::string temp_file_name(std::string_view name, std::uint64_t number);
+
+// The process whose save left `file` behind, when it is a temporary file of `name` as temp_file_name() makes
+// them; none for any other file name.
+std::optional<std::int64_t> temp_file_owner(std::string_view file, std::string_view name);
+
+// Removes the temporary files of `name` whose process `running` no longer finds: saves cut short by a kill
+// or a crash. Anything else in the folder stays, the files of a running process included.
+void remove_abandoned_temp_files(const std::filesystem::path& folder, std::string_view name,
+                                 const std::function<bool(std::int64_t process)>& running);
 
 // Never fails: the record from the file, or `defaults`. Clean-up of the record is the caller's.
 template <class T>

@@ -7,8 +7,11 @@ import { ServiceError } from "./http/reply.ts";
 export type FailureAction =
   /** The service's error record with this status and code. */
   | { kind: "error"; status: number; code: string; detail?: string; error?: string; issues?: unknown[] }
-  /** Any body with any status, for example an HTML error page of a proxy. */
-  | { kind: "raw"; status: number; body: string; contentType?: string }
+  /**
+   * Any body with any status, for example an HTML error page of a proxy; `bytesPerSecond` sends it slowly and
+   * `withoutLength` without a Content-Length, as a slow download server does.
+   */
+  | { kind: "raw"; status: number; body: string; contentType?: string; bytesPerSecond?: number; withoutLength?: boolean }
   /** A reply whose body claims to be JSON but is cut short. */
   | { kind: "badJson"; status?: number }
   /** Holds the reply back `ms` milliseconds and then answers normally; without `ms` it never answers. */
@@ -69,6 +72,12 @@ export function validateRule(input: unknown): FailureRuleInput {
   }
   if (action.kind === "raw" && (!isStatus(action.status) || typeof action.body !== "string")) {
     throw invalid('a "raw" action needs a "status" (100-599) and a text "body"');
+  }
+  if (action.kind === "raw" && action.bytesPerSecond !== undefined && (!isCount(action.bytesPerSecond) || action.bytesPerSecond === 0)) {
+    throw invalid('"bytesPerSecond" must be a whole number of at least 1');
+  }
+  if (action.kind === "raw" && action.withoutLength !== undefined && typeof action.withoutLength !== "boolean") {
+    throw invalid('"withoutLength" must be true or false');
   }
   if (action.kind === "badJson" && action.status !== undefined && !isStatus(action.status)) {
     throw invalid('"status" must be 100-599');

@@ -8,6 +8,7 @@ import { findRoute, runRoute, writeError, writeReply, type HostRoutes } from "./
 import { matchPath } from "./http/pattern.ts";
 import { sendText, ServiceError } from "./http/reply.ts";
 import type { RequestContext, Route } from "./http/route.ts";
+import { sendTrickled } from "./http/trickle.ts";
 import { discordCdnRoutes, robloxCdnRoutes, webRoutes } from "./images/imageRoutes.ts";
 import { queryRecord, RequestLog, type RecordedRequest, type RequestFilter } from "./requestLog.ts";
 import { robloxThumbnailsRoutes, robloxUsersRoutes } from "./roblox/robloxRoutes.ts";
@@ -231,7 +232,7 @@ export class FakeService {
         return "answered";
       }
       case "raw":
-        sendText(res, action.status, action.body, action.contentType ?? "text/html; charset=utf-8");
+        await sendTrickled(res, action.status, action.body, action.contentType ?? "text/html; charset=utf-8", action, this.stallTimers);
         return "answered";
       case "badJson":
         sendText(res, action.status ?? 200, '{"data": {"cut short', "application/json; charset=utf-8");

@@ -1,12 +1,14 @@
-// Starts the fake in the calling process: one HTTPS listener on loopback for every host it serves.
+// Starts the fake in the calling process: one listener on loopback for every host it serves, over HTTPS, or
+// through it as a proxy for clients that can only be given a proxy.
 import { createServer, type Server } from "node:https";
 import type { AddressInfo } from "node:net";
 import { makeServerCredentials, writeCaCertificate } from "./certificates.ts";
 import { FakeService } from "./fakeService.ts";
-import { HOST_ROLES, loadHostMap, type HostMap, type HostRole } from "./hosts.ts";
+import { HOST_ROLES, loadHostMap, roleOfHost, type HostMap, type HostRole } from "./hosts.ts";
+import { shareWithProxy } from "./http/proxyPort.ts";
 
 export interface StartOptions {
-  /** Loopback port; 0 (the default) picks a free one. */
+  /** Loopback port, for HTTPS and for the proxy alike; 0 (the default) picks a free one. */
   port?: number;
   /** Where to write the test CA's certificate (PEM) for clients to trust; nothing is written when absent. */
   caPath?: string;
@@ -44,11 +46,12 @@ export async function startFakeService(options: StartOptions = {}): Promise<Runn
       res.end(`The fake failed: ${error.message}\n`);
     });
   });
+  const shared = shareWithProxy(server, (host) => roleOfHost(hosts, host) !== null);
   await new Promise<void>((resolve, reject) => {
-    server.once("error", reject);
-    server.listen(options.port ?? 0, LOOPBACK, () => resolve());
+    shared.listener.once("error", reject);
+    shared.listener.listen(options.port ?? 0, LOOPBACK, () => resolve());
   });
-  const port = (server.address() as AddressInfo).port;
+  const port = (shared.listener.address() as AddressInfo).port;
   const names = [...new Set(HOST_ROLES.map((role) => hosts[role]))];
   return {
     port,
@@ -62,8 +65,7 @@ export async function startFakeService(options: StartOptions = {}): Promise<Runn
     close: () =>
       new Promise<void>((resolve) => {
         service.shutdown();
-        server.close(() => resolve());
-        server.closeAllConnections();
+        void shared.close().then(resolve);
       }),
   };
 }

@@ -19,10 +19,13 @@ export interface FakeSession {
   expiresAt: number;
 }
 
+/** A player as the service names one in its logs: the id or the name may be left out, and a missing or null
+ * reference stands for the game server itself. */
 export interface PlayerRef {
-  id: number | null;
-  username: string;
+  id?: number | null;
+  username?: string | null;
 }
+type Named = PlayerRef | null | undefined;
 
 export interface ErlcPlayer {
   id: number;
@@ -39,11 +42,11 @@ export interface ErlcSnapshot {
   players: ErlcPlayer[];
   queue: unknown[];
   headshots?: Record<string, string>;
-  joinLogs?: { at: number; player: PlayerRef; joined: boolean }[];
-  killLogs?: { at: number; killer: PlayerRef; killed: PlayerRef }[];
-  commandLogs?: { at: number; player: PlayerRef; command: string }[] | null;
-  modCalls?: { at: number; caller: PlayerRef; moderator: PlayerRef | null }[];
-  emergencyCalls?: { at: number; caller: PlayerRef; number: string; description: string }[];
+  joinLogs?: { at: number; player?: Named; joined: boolean }[];
+  killLogs?: { at: number; killer?: Named; killed?: Named }[];
+  commandLogs?: { at: number; player?: Named; command: string }[] | null;
+  modCalls?: { at: number; caller?: Named; moderator?: Named }[];
+  emergencyCalls?: { at: number; caller?: Named; number: string; description: string }[];
 }
 
 export interface ErrorReply {

@@ -64,6 +64,25 @@ describe("failure rules", () => {
     expect(await statuses(1)).toEqual([200]);
   });
 
+  it.each([
+    ["with its length", false],
+    ["without a Content-Length, chunked", true],
+  ])("sends a raw body slowly %s", async (_name, withoutLength) => {
+    const body = "package ".repeat(750); // 6,000 bytes: a 2,000-byte slice every 100 ms
+    h.fake.service.addFailure({ host: "web", path: "/releases/slow.tar.gz", action: { kind: "raw", status: 200, body, contentType: "application/octet-stream", bytesPerSecond: 20_000, withoutLength } });
+    const started = performance.now();
+    const reply = await h.call("web", "/releases/slow.tar.gz");
+    expect(performance.now() - started).toBeGreaterThanOrEqual(280);
+    expect(reply.text).toBe(body);
+    expect(reply.headers["content-length"]).toBe(withoutLength ? undefined : "6000");
+    expect(reply.headers["transfer-encoding"]).toBe(withoutLength ? "chunked" : undefined);
+  });
+
+  it.each([0, 1.5, "fast"])("refuses %j bytes per second", async (bytesPerSecond) => {
+    const reply = await h.control("POST", "failures", { action: { kind: "raw", status: 200, body: "", bytesPerSecond } });
+    expect(reply.status).toBe(400);
+  });
+
   it("stalls forever so the client times out, or answers normally after a delay", async () => {
     h.fake.service.addFailure({ path: players, times: 1, action: { kind: "stall" } });
     await expect(h.api(players, { ...admin, timeoutMs: 300 })).rejects.toThrow(/no reply/);

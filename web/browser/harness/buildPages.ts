@@ -20,7 +20,7 @@ export async function buildPages(): Promise<{ folder: string; remove(): Promise<
         outDir: folder,
         emptyOutDir: true,
         rollupOptions: {
-          input: { ...inputs, stream: here("../pages/stream.html"), gallery: here("../pages/gallery.html"), mainProbes: here("../pages/mainProbes.html") },
+          input: { ...inputs, stream: here("../pages/stream.html"), gallery: here("../pages/gallery.html"), mainProbes: here("../pages/mainProbes.html"), longTexts: here("../pages/longTexts.html") },
         },
       },
     }),

@@ -104,7 +104,7 @@ describe("ApiClient", () => {
         players: [ana, { id: "2", username: 7 }],
         queue: [],
         headshots: {},
-        joinLogs: [join, { at: 6, player: null, joined: true }],
+        joinLogs: [join, { at: 6, player: "Ana", joined: true }],
         commandLogs: null,
       });
     const snapshot = await client.erlc.snapshot("9");

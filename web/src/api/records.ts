@@ -165,8 +165,6 @@ function shape<T>(fields: Fields): Check<T> {
   return (value: unknown): value is T => isRecord(value) && Object.entries(fields).every(([key, check]) => check(value[key]));
 }
 
-const playerRef = shape<PlayerRef>({ id: orNull(num), username: text });
-
 export const isServiceUser = shape<ServiceUser>({ id: text, username: text, displayName: optional(orNull(text)), avatar: optional(orNull(text)) });
 export const isServiceSession = shape<Omit<ServiceSession, "guildId">>({ session: text, expiresAt: num, user: isServiceUser });
 export const isServerInfo = shape<ServerInfo>({ id: text, name: text, icon: optional(orNull(text)), tier: text, network: optional(isRecord) });
@@ -179,15 +177,37 @@ export const isErlcPlayer = shape<ErlcPlayer>({
   staff: optional(bool),
   location: optional(isRecord),
 });
+// The service leaves parts of a player reference out: a missing id or name, or no reference at all, which
+// stands for the game server. Such a reference is completed to the shape the pages read; one that is not a
+// reference at all cannot be shown.
+const partialRef = (value: unknown) =>
+  value === undefined || value === null || (isRecord(value) && optional(orNull(num))(value.id) && optional(orNull(text))(value.username));
+const completeRef = (value: unknown): PlayerRef => ({
+  id: isRecord(value) && num(value.id) ? (value.id as number) : null,
+  username: isRecord(value) && text(value.username) ? (value.username as string) : "",
+});
+const completeRefOrNull = (value: unknown): PlayerRef | null => (value === undefined || value === null ? null : completeRef(value));
+type RefCompletion = Record<string, (value: unknown) => PlayerRef | null>;
+const completeRefs = (entry: Record<string, unknown>, refs: RefCompletion = {}) =>
+  Object.assign({ ...entry }, ...Object.entries(refs).map(([field, complete]) => ({ [field]: complete(entry[field]) })));
+
 // The snapshot's lists and the check of each of their entries.
 const snapshotEntries = {
   players: isErlcPlayer,
-  joinLogs: shape({ player: playerRef }),
-  killLogs: shape({ killer: playerRef, killed: playerRef }),
-  commandLogs: shape({ player: playerRef, command: text }),
-  modCalls: shape({ caller: playerRef, moderator: orNull(playerRef) }),
-  emergencyCalls: shape({ caller: playerRef }),
+  joinLogs: shape({ at: num, player: partialRef }),
+  killLogs: shape({ at: num, killer: partialRef, killed: partialRef }),
+  commandLogs: shape({ at: num, player: partialRef, command: text }),
+  modCalls: shape({ at: num, caller: partialRef, moderator: partialRef }),
+  emergencyCalls: shape({ at: num, caller: partialRef }),
 } satisfies Fields;
+// How each log completes the player references of its entries; an unanswered mod call has no moderator.
+const snapshotRefs: Record<string, RefCompletion> = {
+  joinLogs: { player: completeRef },
+  killLogs: { killer: completeRef, killed: completeRef },
+  commandLogs: { player: completeRef },
+  modCalls: { caller: completeRef, moderator: completeRefOrNull },
+  emergencyCalls: { caller: completeRef },
+};
 const logList = optional(orNull(Array.isArray));
 export const isErlcSnapshot = shape<ErlcSnapshot>({
   status: isRecord,
@@ -205,7 +225,7 @@ export function keepValidSnapshotEntries(snapshot: ErlcSnapshot): ErlcSnapshot {
   const kept: Record<string, unknown> = { ...snapshot };
   for (const [key, check] of Object.entries(snapshotEntries)) {
     const entries = kept[key];
-    if (Array.isArray(entries)) kept[key] = entries.filter(check);
+    if (Array.isArray(entries)) kept[key] = entries.filter(check).map((entry) => completeRefs(entry as Record<string, unknown>, snapshotRefs[key]));
   }
   return kept as unknown as ErlcSnapshot;
 }

@@ -18,7 +18,11 @@ export interface CandidateSummaryProps {
 }
 
 function InfoChip({ children }: { children: string }) {
-  return <span className="ov-info-chip">{children}</span>;
+  return (
+    <span className="ov-info-chip">
+      <span className="tolvo-fit">{children}</span>
+    </span>
+  );
 }
 
 // "Copied" shows only once the clipboard has the text.

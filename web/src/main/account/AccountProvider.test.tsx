@@ -111,7 +111,7 @@ describe("signing in", () => {
     expect(result.current).toMatchObject({ status: "signedIn", error: null });
   });
 
-  it("acts on an error link only while a sign-in is pending", async () => {
+  it("never lets an error link sign out a signed-in user, and acts on it while signing in", async () => {
     store.session = session();
     const { result } = renderHook(() => useAccount(), { wrapper });
     await waitFor(() => expect(shell.listeners.length).toBeGreaterThan(0));
@@ -123,6 +123,19 @@ describe("signing in", () => {
     expect(result.current.status).toBe("signingIn");
     deliver(["not a link", "tolvo://other?error=x", "tolvo://auth?error=CANCELLED"]);
     expect(result.current).toMatchObject({ status: "signedOut", error: "Sign-in was cancelled in Discord." });
+  });
+
+  it.each([
+    ["CANCELLED", "Sign-in was cancelled in Discord."],
+    ["ACCESS_DENIED", "Sign-in didn't finish. Try again from here."],
+  ])("acts on the error link %s while signed out with no sign-in pending, replacing an old error text", async (error, text) => {
+    fakeApi.auth.desktopAuthorize.mockRejectedValue(syntheticApiError(503, "Unavailable", "Sign-in is down for a moment.", "DOWN"));
+    const { result } = renderHook(() => useAccount(), { wrapper });
+    await act(() => result.current.signIn());
+    localStorage.removeItem(VERIFIER_KEY);
+    expect(result.current).toMatchObject({ status: "signedOut", error: "Sign-in is down for a moment." });
+    deliver([`tolvo://auth?error=${error}`]);
+    expect(result.current).toMatchObject({ status: "signedOut", error: text });
   });
 
   it("sends a 43-character challenge and keeps the verifier for the ticket", async () => {

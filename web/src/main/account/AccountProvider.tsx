@@ -100,8 +100,8 @@ export function AccountProvider({ children }: { children: ReactNode }) {
           void redeemTicket(link.ticket);
           continue;
         }
-        // A stale or forged error link must not disturb anyone who is not signing in.
-        if (statusRef.current !== "signingIn" && readPendingVerifier() === null) continue;
+        // A link from outside never ends a session; otherwise it acts in any status, replacing an old error text.
+        if (statusRef.current === "signedIn") continue;
         log("warn", "auth", `Discord sign-in came back with ${link.error}`);
         logNotice(authLinkNotice(link.error));
         setStatus("signedOut");

@@ -9,13 +9,16 @@ export const RECENT_PUNISHMENTS = 10;
 export interface ActivityBaseline {
   /** Ids of the punishments of the last good poll; null before the first. */
   punishmentIds: ReadonlySet<string> | null;
-  /** The newest `issuedAt` seen so far, so a record that slides into the ten newest is not new. */
-  newestIssuedAt: number;
+  /**
+   * The oldest `issuedAt` of the last good poll when it listed all ten, else null: records at or below it
+   * may have been there unlisted, and one of them shows only when a newer record was deleted.
+   */
+  listedDownTo: number | null;
   /** User ids on shift at the last good poll; null before the first. */
   shiftUsers: ReadonlySet<string> | null;
 }
 
-export const FIRST_BASELINE: ActivityBaseline = Object.freeze({ punishmentIds: null, newestIssuedAt: -Infinity, shiftUsers: null });
+export const FIRST_BASELINE: ActivityBaseline = Object.freeze({ punishmentIds: null, listedDownTo: null, shiftUsers: null });
 
 export interface PollReplies {
   /** The ten newest punishments, or null when they were not asked for or did not come back. */
@@ -45,16 +48,16 @@ export function applyPoll(baseline: ActivityBaseline, replies: PollReplies, cont
   if (replies.punishments !== null) {
     const items = replies.punishments;
     const seen = baseline.punishmentIds;
-    const fresh =
-      seen === null
-        ? []
-        : items.filter((item) => !seen.has(item.id) && item.issuedAt >= baseline.newestIssuedAt && item.moderatorId !== context.me);
+    const floor = baseline.listedDownTo;
+    // A record no earlier poll listed is new, back-dated or not, unless it may only have slid up from below.
+    const slidUp = (item: Punishment) => floor !== null && item.issuedAt <= floor;
+    const fresh = seen === null ? [] : items.filter((item) => !seen.has(item.id) && !slidUp(item) && item.moderatorId !== context.me);
     matched = fresh.filter((item) => customAlertMatches(context.alerts, "punishment", item.type, context.serverId));
     if (context.dingPunishments) dings += fresh.length - matched.length;
     next = {
       ...next,
       punishmentIds: new Set(items.map((item) => item.id)),
-      newestIssuedAt: items.reduce((newest, item) => Math.max(newest, item.issuedAt), baseline.newestIssuedAt),
+      listedDownTo: items.length >= RECENT_PUNISHMENTS ? Math.min(...items.map((item) => item.issuedAt)) : null,
     };
   }
 

@@ -158,19 +158,20 @@ describe("useActivityAlerts", () => {
   });
 
   it("keeps the last good set across a failed poll, and does not take an older record sliding into view for new", async () => {
-    const recent = [punishment("p3", 300), punishment("p2", 200)];
-    replyPunishments(...recent);
+    const ten = (newest: number) => Array.from({ length: 10 }, (_, index) => punishment(`p${newest - index}`, newest - index));
+    replyPunishments(...ten(300));
     render(element({ options: { punishments: true } }));
     await settle();
     list.mockRejectedValueOnce(new Error("down"));
     await nextPoll();
-    // p3 was deleted, so the older p1 is among the ten newest now; p4 really is new
-    replyPunishments(punishment("p4", 300), punishment("p2", 200), punishment("p1", 100));
+    // p300 was deleted, so the older p290 is among the ten newest now: nothing new
+    replyPunishments(...ten(299));
+    await nextPoll();
+    expect(sounds.playDing).not.toHaveBeenCalled();
+    // logged late with an older time, but no poll listed it before
+    replyPunishments(...ten(299).slice(0, 5), punishment("late", 294.5), ...ten(294).slice(0, 4));
     await nextPoll();
     expect(sounds.playDing.mock.calls).toEqual([[60]]);
-    replyPunishments(punishment("p4", 300), punishment("p2", 200), punishment("p1", 100));
-    await nextPoll();
-    expect(sounds.playDing).toHaveBeenCalledTimes(1);
   });
 
   it("reads the alerts and the volume of the latest render without restarting", async () => {

@@ -1,7 +1,7 @@
 // The server dashboard: the user's shift, who is on duty, the players, the log form, the game feed and the
 // punishment logs, with the player card over them.
 import { AnimatePresence } from "motion/react";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { api } from "../../api/api";
 import type { ErlcPlayer, ErlcSnapshot, PlayerRef, PunishmentType, ServerInfo, Shift } from "../../api/records";
 import { POLL_INTERVAL_MS } from "../../api/responseCache";
@@ -36,6 +36,17 @@ export interface ModPanelProps {
 }
 
 const NO_HEADSHOTS: Record<string, string> = {};
+const NO_PLAYERS: ErlcPlayer[] = [];
+const NO_TYPES: PunishmentType[] = [];
+
+// The panel renders again for every snapshot, shift poll and clock; each part redraws only when what it
+// shows has changed.
+const ShiftCardPart = memo(ShiftCard);
+const OnDutyPart = memo(OnDutyList);
+const PlayersPart = memo(PlayerList);
+const LogFormPart = memo(CreateLogForm);
+const FeedPart = memo(GameFeed);
+const LogsPart = memo(PunishmentLogList);
 
 // A burst of live events gives one forced snapshot refresh per window.
 function useLiveRefresh(refresh: () => void) {
@@ -97,9 +108,9 @@ export function ModPanel({ server, focus, onFocused }: ModPanelProps) {
       <div className="tolvo-modpanel-status" data-test="duty-status" data-status={statusOf(control.shift)} />
       <div className="tolvo-modpanel-work">
         <div className="tolvo-modpanel-column tolvo-scroll" data-test="modpanel-column">
-          <ShiftCard guildId={id} control={control} />
-          <OnDutyList guildId={id} shifts={active.data} me={user?.id ?? null} />
-          <PlayerList
+          <ShiftCardPart guildId={id} control={control} />
+          <OnDutyPart guildId={id} shifts={active.data} me={user?.id ?? null} />
+          <PlayersPart
             players={players}
             headshots={headshots}
             serverName={data?.status.name || server.name}
@@ -110,19 +121,19 @@ export function ModPanel({ server, focus, onFocused }: ModPanelProps) {
           />
         </div>
         <div className="tolvo-modpanel-column tolvo-scroll" data-test="modpanel-column">
-          <CreateLogForm
+          <LogFormPart
             guildId={id}
-            types={types.data ?? (types.error ? [] : null)}
-            players={players ?? []}
+            types={types.data ?? (types.error ? NO_TYPES : null)}
+            players={players ?? NO_PLAYERS}
             headshots={headshots}
             target={target}
             onTarget={setTarget}
             onLogged={onLogged}
           />
-          <GameFeed entries={feed} headshots={headshots} commands={data?.commandLogs !== null} error={snapshot.error} now={now} onOpen={openPlayer} />
+          <FeedPart entries={feed} headshots={headshots} commands={data?.commandLogs !== null} error={snapshot.error} now={now} onOpen={openPlayer} />
         </div>
         <div className="tolvo-modpanel-column tolvo-scroll" data-test="modpanel-column">
-          <PunishmentLogList guildId={id} me={user?.id ?? null} refreshKey={logCounter} canDelete={server.tier !== "staff"} now={now} onOpen={openRecord} />
+          <LogsPart guildId={id} me={user?.id ?? null} refreshKey={logCounter} canDelete={server.tier !== "staff"} now={now} onOpen={openRecord} />
         </div>
       </div>
       <AnimatePresence>

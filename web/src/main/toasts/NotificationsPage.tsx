@@ -2,10 +2,9 @@
 import { Trash2 } from "lucide-react";
 import { useState } from "react";
 import { Button, PageFrame, PageSearchField, formatAgo, useNow } from "../../shared/controls";
-import { filterNotifications, notificationLine } from "./notificationFilter";
+import { filterNotifications, notificationLine, recordKind, recordText } from "./notificationFilter";
 import { clearNotifications, useNotifications } from "./notificationStore";
 import { TOAST_ICONS } from "./ToastCard";
-import type { ToastKind } from "./toastStack";
 
 const dateText = (at: number) => new Date(at).toLocaleString(undefined, { month: "short", day: "numeric", hour: "2-digit", minute: "2-digit" });
 
@@ -31,15 +30,16 @@ export function NotificationsPage() {
       ) : (
         <ul className="tolvo-inbox-list" aria-label="Notifications">
           {shown.map((record) => {
-            const kind = (record.kind && record.kind in TOAST_ICONS ? record.kind : "done") as ToastKind;
+            const kind = recordKind(record);
             const Icon = TOAST_ICONS[kind];
+            const body = recordText(record.body);
             const line = notificationLine(record);
             return (
               <li key={record.id} className="tolvo-inbox-row" data-kind={kind}>
                 <Icon size={14} aria-hidden className="tolvo-inbox-icon" />
                 <div className="tolvo-inbox-text">
                   <div className="tolvo-inbox-title">{record.title}</div>
-                  {record.body && <div className="tolvo-inbox-body">{record.body}</div>}
+                  {body && <div className="tolvo-inbox-body">{body}</div>}
                   {line !== "" && <div className="tolvo-inbox-line">{line}</div>}
                 </div>
                 <time className="tolvo-inbox-age" title={dateText(record.at)} dateTime={new Date(record.at).toISOString()}>

@@ -63,6 +63,18 @@ describe("the toast stack", () => {
     expect(cards()).toHaveLength(0);
   });
 
+  it("ends the pointer's pause on Clear all, so a later mod call still goes after its 12 s", async () => {
+    for (const title of ["a", "b"]) act(() => push({ title }));
+    fireEvent.pointerEnter(region());
+    fireEvent.click(screen.getByRole("button", { name: "Clear all" }));
+    // The cleared cards leave under the pointer: no leave event follows.
+    act(() => push({ kind: "modcall", meta: "Mod call", title: "AnaPlays needs a moderator" }));
+    await advance(11_900);
+    expect(cards()).toHaveLength(1);
+    await advance(400);
+    expect(cards()).toHaveLength(0);
+  });
+
   it("runs an action and dismisses its card", async () => {
     const run = vi.fn();
     act(() => push({ title: "Shift started", kind: "prompt", action: { label: "Undo", run } }));

@@ -1,5 +1,5 @@
 // The main page's toasts: one stack at the bottom centre, every push also recorded in the notification list.
-import { AnimatePresence, motion } from "motion/react";
+import { AnimatePresence, motion, useReducedMotion } from "motion/react";
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { MotionPresets } from "../../styles/motion";
 import { appendNotification } from "./notificationStore";
@@ -10,6 +10,9 @@ import { ToastTimers } from "./toastTimers";
 export type { Toast, ToastAction, ToastKind } from "./toastStack";
 
 type Push = (toast: Toast) => void;
+
+// With reduced motion a card takes its place at once and only its opacity changes over time.
+const STILL_MOVES = { duration: 0, opacity: { duration: 0.16 } } as const;
 
 const ignore: Push = () => undefined;
 const ToastContext = createContext<Push>(ignore);
@@ -22,6 +25,7 @@ export function ToastProvider({ children }: { children: ReactNode }) {
   const [heights, setHeights] = useState<ReadonlyMap<number, number>>(new Map());
   const entriesRef = useRef<ToastEntry[]>([]);
   const nextId = useRef(0);
+  const still = useReducedMotion() ?? false;
 
   const commit = useCallback((next: ToastEntry[]) => {
     entriesRef.current = next;
@@ -85,8 +89,10 @@ export function ToastProvider({ children }: { children: ReactNode }) {
     setExpanded(false);
     if (timers.isPaused) timers.resume();
   };
+  // The cleared cards took the pointer with them and no leave event follows, so the pause ends here.
   const clearAll = () => {
     timers.clear();
+    timers.resume();
     commit([]);
     setExpanded(false);
   };
@@ -135,10 +141,10 @@ export function ToastProvider({ children }: { children: ReactNode }) {
                 className="tolvo-toast-layer"
                 data-depth={place.depth}
                 style={{ zIndex: entries.length - index, pointerEvents: place.interactive ? "auto" : "none", transformOrigin: "top center" }}
-                initial={{ opacity: 0, y: 20, scale: 0.96 }}
+                initial={still ? { opacity: 0, y: place.y, scale: place.scale } : { opacity: 0, y: 20, scale: 0.96 }}
                 animate={{ opacity: place.opacity, y: place.y, scale: place.scale }}
-                exit={{ opacity: 0, scale: 0.96, transition: { duration: 0.16 } }}
-                transition={MotionPresets.springs.snappy}
+                exit={still ? { opacity: 0, transition: { duration: 0.16 } } : { opacity: 0, scale: 0.96, transition: { duration: 0.16 } }}
+                transition={still ? STILL_MOVES : MotionPresets.springs.snappy}
               >
                 <ToastCard
                   toast={entry}

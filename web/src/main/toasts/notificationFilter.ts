@@ -1,11 +1,22 @@
-// Which stored notifications the Notifications page lists for a search.
+// How the Notifications page reads stored notifications: their kind, their texts and which a search lists.
+// A stored record is used as stored, so any field but id, title and at may hold anything.
 import type { NotificationRecord } from "./notificationStore";
+import { TOAST_LIFETIMES, type ToastKind } from "./toastStack";
+
+/** The record's kind when it is one of the toast kinds (an own key, never one inherited), else "done". */
+export const recordKind = (record: NotificationRecord): ToastKind =>
+  typeof record.kind === "string" && Object.hasOwn(TOAST_LIFETIMES, record.kind) ? (record.kind as ToastKind) : "done";
+
+/** A stored field as text; anything else reads as absent. */
+export const recordText = (value: unknown): string | null => (typeof value === "string" ? value : null);
 
 export function filterNotifications(records: readonly NotificationRecord[], search: string): readonly NotificationRecord[] {
   const query = search.trim().toLowerCase();
   if (query === "") return records;
-  return records.filter((record) => [record.title, record.meta, record.body].some((text) => text?.toLowerCase().includes(query)));
+  return records.filter((record) => [record.title, record.meta, record.body].some((text) => recordText(text)?.toLowerCase().includes(query)));
 }
 
-export const notificationLine = (record: NotificationRecord): string =>
-  [record.meta, record.source === null || record.source === undefined ? null : `From ${record.source}`].filter((part) => part).join(" · ");
+export function notificationLine(record: NotificationRecord): string {
+  const source = recordText(record.source);
+  return [recordText(record.meta), source === null ? null : `From ${source}`].filter((part) => part).join(" · ");
+}

@@ -9,7 +9,7 @@ export interface SettingsRowProps {
 export function SettingsRow({ title, description, children }: SettingsRowProps) {
   return (
     <div className="tolvo-settings-row">
-      <div className="tolvo-settings-row-text">
+      <div className="tolvo-settings-row-text tolvo-fit" data-fit="wrap">
         <div className="tolvo-settings-row-title">{title}</div>
         {description && <div className="tolvo-settings-row-description">{description}</div>}
       </div>

@@ -82,14 +82,38 @@ describe("PageSearchField", () => {
 });
 
 describe("toggles and menus", () => {
-  it("lets the same action be chosen twice in a row", () => {
+  // WebKit reports a choice only when its entry differs from the last one it reported on that element; a
+  // value put back from script does not count as reported.
+  const reported = new WeakMap<HTMLSelectElement, string>();
+  function chooseAsWebKit(select: HTMLSelectElement, value: string) {
+    select.value = value;
+    if (reported.get(select) === value) return;
+    reported.set(select, value);
+    fireEvent.change(select);
+  }
+
+  it("runs every choice of an action menu, the same item twice too, and shows its label again", () => {
     const onSelect = vi.fn();
-    render(<ActionSelect label="Actions" items={[{ value: "kick", label: "Kick" }]} onSelect={onSelect} />);
+    const items = [
+      { value: "usernames", label: "Usernames" },
+      { value: "csv", label: "CSV" },
+    ];
+    render(<ActionSelect label="Copy as" items={items} onSelect={onSelect} />);
+    const menu = () => screen.getByRole("combobox", { name: "Copy as" }) as HTMLSelectElement;
+    for (const value of ["csv", "csv", "usernames", "csv"]) {
+      chooseAsWebKit(menu(), value);
+      expect(menu()).toHaveValue("");
+      expect(menu().selectedOptions[0]?.textContent).toBe("Copy as");
+    }
+    expect(onSelect.mock.calls).toEqual([["csv"], ["csv"], ["usernames"], ["csv"]]);
+  });
+
+  it("keeps the keyboard focus on the action menu after a choice", () => {
+    render(<ActionSelect label="Actions" items={[{ value: "kick", label: "Kick" }]} onSelect={() => undefined} />);
     const select = screen.getByRole("combobox", { name: "Actions" });
+    select.focus();
     fireEvent.change(select, { target: { value: "kick" } });
-    expect(select).toHaveValue("");
-    fireEvent.change(select, { target: { value: "kick" } });
-    expect(onSelect.mock.calls).toEqual([["kick"], ["kick"]]);
+    expect(screen.getByRole("combobox", { name: "Actions" })).toHaveFocus();
   });
 
   it.each([

@@ -1,7 +1,7 @@
 // A draggable card over the window that remembers where it was left.
 import { X } from "lucide-react";
 import { motion } from "motion/react";
-import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
 import { AppIcon } from "../../../shared/controls";
 import { MotionPresets } from "../../../styles/motion";
 import { clampOffset, pressKeepsCard, rememberOffset, rememberedOffset, type Bounds, type Offset } from "./cardRules";
@@ -21,6 +21,13 @@ const boundsOf = (element: Element): Bounds => {
   return { left, top, right, bottom };
 };
 
+// The card's box at offset 0, from its layout: neither the offset nor the appearing scale counts.
+const homeOf = (card: HTMLElement, layer: Bounds): Bounds => {
+  const left = layer.left + card.offsetLeft;
+  const top = layer.top + card.offsetTop;
+  return { left, top, right: left + card.offsetWidth, bottom: top + card.offsetHeight };
+};
+
 interface Drag {
   pointer: { x: number; y: number };
   start: Offset;
@@ -35,9 +42,31 @@ export function FloatingCard({ label, title, slot, width = 372, onClose, childre
   const drag = useRef<Drag | null>(null);
   const latestClose = useLatest(onClose);
 
+  // The remembered offset was right for another card and another window: keep the card inside the layer
+  // on opening and whenever the card or the window changes size.
+  useLayoutEffect(() => {
+    const element = card.current;
+    const frame = layer.current;
+    if (!element || !frame) return;
+    const keepInside = () => {
+      const bounds = boundsOf(frame);
+      setOffset((last) => {
+        const kept = clampOffset(last, homeOf(element, bounds), bounds);
+        return kept.x === last.x && kept.y === last.y ? last : kept;
+      });
+    };
+    keepInside();
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(keepInside);
+    observer.observe(element);
+    observer.observe(frame);
+    return () => observer.disconnect();
+  }, []);
+
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === "Escape") latestClose.current();
+      // An Escape that an open dropdown inside the card took closes only that dropdown.
+      if (event.key === "Escape" && !event.defaultPrevented) latestClose.current();
     };
     const onPointerDown = (event: PointerEvent) => {
       if (!pressKeepsCard(event.target, card.current)) latestClose.current();
@@ -52,9 +81,8 @@ export function FloatingCard({ label, title, slot, width = 372, onClose, childre
 
   const onHeaderPointerDown = (event: ReactPointerEvent) => {
     if (event.button !== 0 || (event.target as Element).closest("button") || !card.current || !layer.current) return;
-    const box = boundsOf(card.current);
-    const home = { left: box.left - offset.x, top: box.top - offset.y, right: box.right - offset.x, bottom: box.bottom - offset.y };
-    drag.current = { pointer: { x: event.clientX, y: event.clientY }, start: offset, home, layer: boundsOf(layer.current) };
+    const bounds = boundsOf(layer.current);
+    drag.current = { pointer: { x: event.clientX, y: event.clientY }, start: offset, home: homeOf(card.current, bounds), layer: bounds };
     (event.currentTarget as Element).setPointerCapture?.(event.pointerId);
   };
   const onHeaderPointerMove = (event: ReactPointerEvent) => {

@@ -116,7 +116,7 @@ export function PlayerCard({ guildId, tier, player, onClose }: PlayerCardProps) 
           {live && (
             <span className="tolvo-player-card-team">
               <TeamChip team={live.team} />
-              {live.callsign && <span>{live.callsign}</span>}
+              {live.callsign && <span className="tolvo-fit">{live.callsign}</span>}
             </span>
           )}
         </div>

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import type { ErlcSnapshot } from "../../../api/records";
+import { keepValidSnapshotEntries, type ErlcSnapshot } from "../../../api/records";
 import { buildFeed } from "./feed";
 import { GameFeed } from "./GameFeed";
 
@@ -41,5 +41,26 @@ describe("GameFeed", () => {
   ])("shows its empty states", (entries, error, text) => {
     render(<GameFeed entries={entries} headshots={{}} commands error={error} now={0} onOpen={vi.fn()} />);
     expect(screen.getByText(text)).toBeInTheDocument();
+  });
+});
+
+describe("GameFeed with player references as the service sends them", () => {
+  const served = (logs: Record<string, unknown>) =>
+    keepValidSnapshotEntries({ status: { name: "S", joinKey: "k" }, players: [], queue: [], headshots: {}, ...logs } as ErlcSnapshot);
+  const rat = { id: 777, username: "RiverRat" };
+  it.each<[string, Record<string, unknown>, string, string[]]>([
+    ["an actor with an id alone", { joinLogs: [{ at: 930, player: { id: 4242 }, joined: true }] }, "Player 4242 joined the server", []],
+    ["an actor with an id and a null name", { joinLogs: [{ at: 930, player: { id: 4242, username: null }, joined: false }] }, "Player 4242 left the server", []],
+    ["a missing player", { joinLogs: [{ at: 930, joined: true }] }, "Server joined the server", []],
+    ["a null player", { commandLogs: [{ at: 930, player: null, command: ":m hi" }] }, "Server ran the command :m hi", []],
+    ["the remote server without an id", { commandLogs: [{ at: 930, player: { username: "Remote Server" }, command: ":m hi" }] }, "Server ran the command :m hi", []],
+    ["a mod call without a moderator key", { modCalls: [{ at: 930, caller: rat }] }, "RiverRat called a moderator", ["RiverRat"]],
+    ["a moderator with an id alone", { modCalls: [{ at: 930, caller: rat, moderator: { id: 5 } }] }, "RiverRat called a moderator, answered by Player 5", ["RiverRat"]],
+    ["a named killer without an id", { killLogs: [{ at: 930, killer: { username: "Ana" }, killed: rat }] }, "Ana killed RiverRat", ["RiverRat"]],
+    ["a 911 caller with an id alone", { emergencyCalls: [{ at: 930, caller: { id: 8 }, number: 3, description: "fire" }] }, "Player 8 called 911 (#3) fire", []],
+  ])("shows %s", (_, logs, text, buttons) => {
+    render(<GameFeed entries={buildFeed(served(logs))} headshots={{}} commands error={null} now={1_000_000} onOpen={vi.fn()} />);
+    expect([...document.querySelectorAll(".tolvo-feed-text")].map((row) => row.textContent)).toEqual([text]);
+    expect(screen.queryAllByRole("button", { name: /^(?!All|Activity|Kills|Commands|Calls)/ }).map((button) => button.textContent)).toEqual(buttons);
   });
 });

@@ -30,7 +30,8 @@ const kindOptions = (commands: boolean) => [
 
 function Name({ player, onOpen }: { player: PlayerRef | null; onOpen: (player: PlayerRef) => void }) {
   const name = refName(player);
-  if (!player || isGameServer(player) || player.id === null) return <strong>{name}</strong>;
+  // The card is the card of a username: a reference with an id alone names the player but opens nothing.
+  if (!player || isGameServer(player) || player.id === null || !player.username) return <strong>{name}</strong>;
   return (
     <button type="button" className="tolvo-link-button" onClick={() => onOpen(player)}>
       {name}

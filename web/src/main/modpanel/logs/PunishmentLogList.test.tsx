@@ -98,3 +98,21 @@ describe("PunishmentLogList loading", () => {
     expect(screen.getAllByRole("link", { name: "Evidence" }).map((link) => link.getAttribute("href"))).toEqual(["https://clips.example/1"]);
   });
 });
+
+describe("PunishmentLogList record terms", () => {
+  const endsTerm = () => screen.queryByText("Ends")?.nextElementSibling?.textContent ?? null;
+  it.each<[string, Record<string, unknown>, RegExp | null]>([
+    ["a permanent record", {}, null],
+    ["a temporary record without an end", { temporary: true, expiresAt: undefined }, null],
+    ["a temporary record whose end is null", { temporary: true, expiresAt: null }, null],
+    ["a temporary record lifted early", { temporary: true, expiresAt: 1_700_000_000, liftedEarly: true }, /^Lifted early$/],
+    ["a temporary record with an end", { temporary: true, expiresAt: 1_700_000_000 }, /2023/],
+  ])("shows the end of %s", async (_, extra, ends) => {
+    list().mockResolvedValue(page([punishment("a", 1, extra)]));
+    renderList(0, `ends-${String(extra.expiresAt)}-${String(extra.liftedEarly)}-${String(extra.temporary)}`);
+    await flush();
+    expect(screen.getByText("usera")).toBeInTheDocument();
+    if (ends === null) expect(endsTerm()).toBeNull();
+    else expect(endsTerm()).toMatch(ends);
+  });
+});

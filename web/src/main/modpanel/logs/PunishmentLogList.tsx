@@ -82,7 +82,7 @@ function RecordCard({ record, member, headshot, me, now, armed, onDelete, onOpen
           {record.reason}
           {record.proof && <EvidenceLink url={record.proof} />}
         </dd>
-        {record.temporary && record.expiresAt !== null && (
+        {record.temporary && record.expiresAt != null && (
           <>
             <dt>Ends</dt>
             <dd>{endsText(record)}</dd>

@@ -34,12 +34,15 @@ describe("PlayerList", () => {
     expect(onOpen).toHaveBeenCalledWith(players[0]);
   });
 
-  it.each([
-    [{ players: null, error: "Key missing" }, "The game server is not answering"],
-    [{ players: [] }, "No players in game"],
-  ])("shows its empty states", (props, text) => {
+  it.each<[Partial<Parameters<typeof PlayerList>[0]>, string, string | null]>([
+    [{ players: null, error: "Key missing" }, "Players in game", "The game server is not answering"],
+    [{ players: null }, "Players in game", null],
+    [{ players: [] }, "0 players in game", "No players in game"],
+    [{ players: players.slice(0, 1) }, "1 player in game", null],
+  ])("titles and fills its states", (props, title, text) => {
     renderList(props);
-    expect(screen.getByText(text)).toBeInTheDocument();
+    expect(screen.getByRole("heading", { level: 2 })).toHaveTextContent(new RegExp(`^${title}$`));
+    if (text) expect(screen.getByText(text)).toBeInTheDocument();
   });
 
   it("offers no map without map data", () => {

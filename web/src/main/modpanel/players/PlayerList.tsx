@@ -76,7 +76,7 @@ export function PlayerList({ players, headshots, serverName, queue, error, onOpe
     );
   };
   return (
-    <PanelSection title={playerListTitle(players?.length ?? 0)} sub={playerListSubLine(serverName, queue)} fill>
+    <PanelSection title={playerListTitle(players?.length ?? null)} sub={playerListSubLine(serverName, queue)} fill>
       <div className="tolvo-player-controls">
         <SearchField label="Search players" value={search} onChange={setSearch} />
         <Select label="Filter players" options={options} value={filter} onChange={setFilter} />

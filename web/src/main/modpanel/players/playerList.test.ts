@@ -37,7 +37,12 @@ describe("the player list", () => {
   });
 
   it("writes its title, sub line, badge and map label", () => {
-    expect([playerListTitle(1), playerListTitle(0), playerListTitle(2)]).toEqual(["1 player in game", "0 players in game", "2 players in game"]);
+    expect([playerListTitle(1), playerListTitle(0), playerListTitle(2), playerListTitle(null)]).toEqual([
+      "1 player in game",
+      "0 players in game",
+      "2 players in game",
+      "Players in game",
+    ]);
     expect([playerListSubLine("Main", 0), playerListSubLine(null, 3)]).toEqual(["Main", "Private server, 3 in queue"]);
     expect(roster.map(permissionBadge)).toEqual([null, null, "Moderator", null, null]);
     expect(mapLabel(1)).toBe("1 players on the map");

@@ -34,7 +34,9 @@ export function filterPlayers(players: readonly ErlcPlayer[], filter: string, se
     .sort((a, b) => Number(b.staff === true) - Number(a.staff === true) || a.username.localeCompare(b.username));
 }
 
-export const playerListTitle = (count: number): string => `${count} ${count === 1 ? "player" : "players"} in game`;
+// Without a snapshot there is no count to tell.
+export const playerListTitle = (count: number | null): string =>
+  count === null ? "Players in game" : `${count} ${count === 1 ? "player" : "players"} in game`;
 
 export const playerListSubLine = (serverName: string | null | undefined, queue: number): string =>
   `${serverName || "Private server"}${queue > 0 ? `, ${queue} in queue` : ""}`;

@@ -3,7 +3,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { api } from "../../../api/api";
 import { syntheticApiError } from "../../../api/apiError";
 import { clearCache } from "../../../api/responseCache";
-import { Providers, settle, shift } from "../testing/panelFixtures";
+import { AccountContext } from "../../account/AccountProvider";
+import { ToastProvider } from "../../toasts/ToastProvider";
+import { account, Providers, settle, shift, USER } from "../testing/panelFixtures";
 import { ShiftCard } from "./ShiftCard";
 import { useAutoShift } from "./useAutoShift";
 import { useShiftControl } from "./useShiftControl";
@@ -56,6 +58,26 @@ describe("ShiftCard", () => {
     fireEvent.click(await screen.findByRole("button", { name: "Start Shift" }));
     expect(await screen.findByText("Couldn't start your shift")).toBeInTheDocument();
     expect(screen.getByText("You already have a shift.")).toBeInTheDocument();
+  });
+});
+
+describe("ShiftCard greeting", () => {
+  it.each<[string, string | null, string, string]>([
+    ["a display name", "Ana Maria", "Hey, Ana Maria!", "AM"],
+    ["no display name", null, "Hey, there!", "Y"],
+    ["an empty display name", "", "Hey, there!", "Y"],
+  ])("greets a user with %s", async (_, displayName, greeting, letters) => {
+    vi.spyOn(api.shifts, "forUser").mockResolvedValue({ items: [], page: null });
+    const { container } = render(
+      <AccountContext.Provider value={{ ...account(), user: { ...USER, username: "kay_mod", displayName } }}>
+        <ToastProvider>
+          <Card />
+        </ToastProvider>
+      </AccountContext.Provider>,
+    );
+    await act(settle);
+    const head = (selector: string) => container.querySelector(`.tolvo-shift-head ${selector}`)?.textContent;
+    expect([head(".tolvo-shift-greeting"), head(".tolvo-avatar")]).toEqual([greeting, letters]);
   });
 });
 

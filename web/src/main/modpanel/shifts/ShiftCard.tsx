@@ -2,12 +2,13 @@
 import { useState } from "react";
 import { Avatar } from "../../../api/Avatar";
 import { api } from "../../../api/api";
-import { formatClock, userAvatarImage } from "../../../api/display";
+import { userAvatarImage } from "../../../api/display";
 import type { ShiftType } from "../../../api/records";
 import { useCachedResource } from "../../../api/useCachedResource";
 import { Button, Select } from "../../../shared/controls";
 import { useAccount } from "../../account/AccountProvider";
 import { Badge } from "../parts/Badge";
+import { ShiftClock } from "./ShiftClock";
 import type { ShiftControl } from "./useShiftControl";
 
 const NO_TYPES = "You do not have access to any shift type here. Ask management for a role that opens one.";
@@ -34,16 +35,16 @@ function StartControls({ guildId, control }: { guildId: string; control: ShiftCo
 
 export function ShiftCard({ guildId, control }: { guildId: string; control: ShiftControl }) {
   const { user } = useAccount();
-  const name = user?.displayName || user?.username;
+  const name = user?.displayName || null;
   const { shift, busy } = control;
   return (
     <section aria-label="Your Shift" className="tolvo-shift-card">
       <header className="tolvo-shift-head">
         <Avatar src={user ? userAvatarImage(user) : null} name={name ?? "You"} round sizeClass="tolvo-avatar-40" />
-        <span className="tolvo-shift-greeting">Hey, {name || "there"}!</span>
+        <span className="tolvo-shift-greeting">Hey, {name ?? "there"}!</span>
         {shift ? (
           <Badge tone={shift.onBreak ? "warn" : "good"}>
-            {shift.onBreak ? "On Break" : "On Duty"} {formatClock(control.elapsed)}
+            {shift.onBreak ? "On Break" : "On Duty"} <ShiftClock shift={shift} />
           </Badge>
         ) : (
           <Badge>Off Duty</Badge>

@@ -1,7 +1,6 @@
 // The signed-in user's own shift on the selected server, and the four shift actions.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { api } from "../../../api/api";
-import { shiftElapsed } from "../../../api/display";
 import type { PagedList, Shift } from "../../../api/records";
 import { POLL_INTERVAL_MS } from "../../../api/responseCache";
 import { useCachedResource } from "../../../api/useCachedResource";
@@ -18,7 +17,6 @@ export interface ShiftControl {
   history: Shift[] | null;
   loading: boolean;
   busy: ShiftAction | null;
-  elapsed: number;
   run: (action: ShiftAction, type?: string) => void;
   refresh: () => void;
 }
@@ -34,18 +32,6 @@ function request(action: ShiftAction, server: string, userId: string, type?: str
     case "end":
       return api.shifts.end(server, userId);
   }
-}
-
-// The clock ticks every second while on duty, focused or not, and restarts with every poll's shift object.
-function useDutyClock(shift: Shift | null): number {
-  const [now, setNow] = useState(Date.now);
-  useEffect(() => {
-    if (!shift || shift.onBreak) return;
-    setNow(Date.now());
-    const timer = setInterval(() => setNow(Date.now()), 1_000);
-    return () => clearInterval(timer);
-  }, [shift]);
-  return now;
 }
 
 export function useShiftControl(): ShiftControl {
@@ -66,7 +52,6 @@ export function useShiftControl(): ShiftControl {
 
   const history = resource.data?.items ?? null;
   const shift = history?.find((entry) => entry.active) ?? null;
-  const now = useDutyClock(shift);
 
   const run = useCallback(
     (action: ShiftAction, type?: string) => {
@@ -93,5 +78,7 @@ export function useShiftControl(): ShiftControl {
     [serverId, userId, toast],
   );
 
-  return { shift, history, loading: resource.loading, busy, elapsed: shiftElapsed(shift, now), run, refresh };
+  // The running time is ShiftClock's: a tick here would redraw everything that holds the control.
+  const loading = resource.loading;
+  return useMemo(() => ({ shift, history, loading, busy, run, refresh }), [shift, history, loading, busy, run, refresh]);
 }

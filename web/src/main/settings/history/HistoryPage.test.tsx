@@ -85,6 +85,17 @@ describe("the history page", () => {
     expect(clipboard.writeClipboardText).not.toHaveBeenCalled();
   });
 
+  it("takes a click on the avatar beside the box as a click on the row: it copies, or toggles while selecting", async () => {
+    await show();
+    const avatar = (index: number) => captureRows()[index]?.querySelector(".tolvo-avatar-tile") as HTMLElement;
+    await act(async () => fireEvent.click(avatar(1)));
+    expect(clipboard.writeClipboardText).toHaveBeenLastCalledWith("bob");
+    fireEvent.click(screen.getByRole("checkbox", { name: "Select alex_99" }));
+    fireEvent.click(avatar(2));
+    expect(screen.getByText("2 selected")).toBeInTheDocument();
+    expect(clipboard.writeClipboardText).toHaveBeenCalledTimes(1);
+  });
+
   it("selects rows, drops hidden ones from the selection and copies the rest", async () => {
     await show();
     fireEvent.click(screen.getByRole("checkbox", { name: "Select alex_99" }));

@@ -50,13 +50,16 @@ export const HistoryRow = forwardRef<HTMLDivElement, HistoryRowProps>(function H
         copy(entry.username);
       }}
     >
-      <span className="tolvo-history-avatar" onClick={keepFromRow}>
+      <span className="tolvo-history-avatar">
         <AvatarTile src={entry.avatarUrl} size="row" />
-        <Checkbox className="tolvo-history-check" checked={selected} label={`Select ${entry.username}`} onChange={() => onToggle(entry.id)} />
+        {/* Only the box itself keeps its click from the row; the avatar around it is the row. */}
+        <span onClick={keepFromRow}>
+          <Checkbox className="tolvo-history-check" checked={selected} label={`Select ${entry.username}`} onChange={() => onToggle(entry.id)} />
+        </span>
       </span>
       <span className="tolvo-history-names">
         <span className="tolvo-history-name">
-          {entry.displayName ?? entry.username}
+          <span className="tolvo-fit">{entry.displayName ?? entry.username}</span>
           {entry.hasVerifiedBadge && <BadgeCheck className="tolvo-history-verified" size={14} aria-label="Verified badge" />}
           {entry.isBanned && <Ban className="tolvo-history-banned" size={14} aria-label="Terminated" />}
         </span>

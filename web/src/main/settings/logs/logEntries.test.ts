@@ -36,6 +36,7 @@ describe("the log's notices", () => {
     [false, null, "", "Loading…"],
     [true, null, "", "Nothing has gone wrong"],
     [true, null, "shift", "Nothing matches"],
+    [true, null, "   ", "Nothing matches"],
     [true, "bridge gone", "", "The log couldn't be read"],
   ])("with a list %s, error %s and search %j says %s", (received, error, search, title) => {
     const state = logEmptyState(received, error, search);

@@ -41,5 +41,6 @@ const EMPTY_LINE = "When something you do doesn't work, it shows up here with th
 export function logEmptyState(received: boolean, error: string | null, search: string): LogEmptyState {
   if (error !== null) return { title: "The log couldn't be read", line: error };
   if (!received) return { title: "Loading…", line: EMPTY_LINE };
-  return { title: search.trim() !== "" ? "Nothing matches" : "Nothing has gone wrong", line: EMPTY_LINE };
+  // Any text in the field counts, spaces too: they are a search that found nothing.
+  return { title: search !== "" ? "Nothing matches" : "Nothing has gone wrong", line: EMPTY_LINE };
 }

@@ -1,0 +1,108 @@
+// What the mod panel draws again when time passes: the duty clock's tick must reach only the running time,
+// never the lists, forms and feed beside it (with a large roster those take a core's share to draw each
+// second). The on-duty list keeps a clock of its own for the durations it shows, so it is not counted here.
+import { act, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { api } from "../../api/api";
+import type { ErlcSnapshot } from "../../api/records";
+import { clearCache } from "../../api/responseCache";
+import { AccountContext } from "../account/AccountProvider";
+import { LiveFeedProvider } from "../live/LiveFeedProvider";
+import { ToastProvider } from "../toasts/ToastProvider";
+import { ModPanel } from "./ModPanel";
+import { account, SERVER, shift, USER } from "./testing/panelFixtures";
+
+// Each mocked module's component, counting how often its own body runs (a memoised one keeps its memo).
+const { draws, countDraws } = vi.hoisted(() => {
+  const draws = new Map<string, number>();
+  const count = (name: string, inner: (props: object) => unknown) => (props: object) => {
+    draws.set(name, (draws.get(name) ?? 0) + 1);
+    return inner(props);
+  };
+  const countDraws = <T,>(name: string, component: T): T => {
+    if (typeof component === "function") return count(name, component as (props: object) => unknown) as T;
+    const memoised = component as { type: (props: object) => unknown };
+    return { ...memoised, type: count(name, memoised.type) } as T;
+  };
+  return { draws, countDraws };
+});
+
+vi.mock("./players/PlayerList", async (original) => {
+  const real = await original<typeof import("./players/PlayerList")>();
+  return { ...real, PlayerList: countDraws("PlayerList", real.PlayerList) };
+});
+vi.mock("./logs/CreateLogForm", async (original) => {
+  const real = await original<typeof import("./logs/CreateLogForm")>();
+  return { ...real, CreateLogForm: countDraws("CreateLogForm", real.CreateLogForm) };
+});
+vi.mock("./logs/PunishmentLogList", async (original) => {
+  const real = await original<typeof import("./logs/PunishmentLogList")>();
+  return { ...real, PunishmentLogList: countDraws("PunishmentLogList", real.PunishmentLogList) };
+});
+vi.mock("./feed/GameFeed", async (original) => {
+  const real = await original<typeof import("./feed/GameFeed")>();
+  return { ...real, GameFeed: countDraws("GameFeed", real.GameFeed) };
+});
+
+const snapshot: ErlcSnapshot = {
+  status: { name: "Main game", joinKey: "k" },
+  players: Array.from({ length: 50 }, (_, i) => ({ id: i + 1, username: `player${i + 1}`, team: "Police", callsign: null, permission: "Normal", staff: false })),
+  queue: [],
+  headshots: {},
+};
+
+const source = { stream: () => ({ close: () => undefined }), resume: () => undefined };
+
+function renderPanel() {
+  return render(
+    <AccountContext.Provider value={account()}>
+      <ToastProvider>
+        <LiveFeedProvider source={source}>
+          <ModPanel server={SERVER} focus={null} onFocused={vi.fn()} />
+        </LiveFeedProvider>
+      </ToastProvider>
+    </AccountContext.Provider>,
+  );
+}
+
+const advance = (ms: number) => act(async () => vi.advanceTimersByTimeAsync(ms));
+const drawnParts = () => Object.fromEntries(draws);
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(new Date("2026-01-01T12:00:00.500Z"));
+  vi.spyOn(window, "scrollTo").mockImplementation(() => undefined);
+  vi.spyOn(api.erlc, "snapshot").mockResolvedValue(snapshot);
+  vi.spyOn(api.erlc, "players").mockResolvedValue([]);
+  vi.spyOn(api.shifts, "active").mockResolvedValue([]);
+  const startedAt = Date.parse("2026-01-01T11:00:00Z") / 1000;
+  vi.spyOn(api.shifts, "forUser").mockResolvedValue({ items: [shift(USER.id, { startedAt })], page: null });
+  vi.spyOn(api.shifts, "types").mockResolvedValue([{ name: "Patrol" }]);
+  vi.spyOn(api.punishments, "types").mockResolvedValue([{ name: "Warning" }]);
+  vi.spyOn(api.punishments, "list").mockResolvedValue({ items: [], page: null });
+  vi.spyOn(api.map, "get").mockRejectedValue(new Error("no map"));
+  vi.spyOn(api.roblox, "headshots").mockResolvedValue({});
+  vi.spyOn(api.playtime, "player").mockRejectedValue(new Error("none"));
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+  clearCache();
+  draws.clear();
+});
+
+describe("ModPanel on duty", () => {
+  it("redraws the running time on each tick of the duty clock, and none of the lists and forms", async () => {
+    renderPanel();
+    await advance(0);
+    await advance(100);
+    expect(screen.getByRole("region", { name: "Your Shift" })).toHaveTextContent("On Duty 1:00:00");
+    expect(drawnParts()).toEqual({ PlayerList: expect.any(Number), CreateLogForm: expect.any(Number), PunishmentLogList: expect.any(Number), GameFeed: expect.any(Number) });
+    draws.clear();
+
+    await advance(3_000);
+
+    expect(screen.getByRole("region", { name: "Your Shift" })).toHaveTextContent("On Duty 1:00:03");
+    expect(drawnParts()).toEqual({});
+  });
+});
