@@ -15,7 +15,7 @@ function loadBuildSettings(): BuildSettings {
   try {
     text = readFileSync(path, "utf8");
   } catch (error) {
-    throw new Error(`could not read the build settings ${path}: ${error instanceof Error ? error.message : String(error)}`);
+    throw new Error(`could not read the build settings ${path}: ${error instanceof Error ? error.message : String(error)}`, { cause: error });
   }
   const result = parseBuildSettings(text);
   if (!result.ok) throw new Error(`the build settings ${path} are unusable: ${result.error}`);

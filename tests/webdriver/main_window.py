@@ -81,7 +81,7 @@ def screenshot(app, name):
 
 
 def boot_cover_gone(driver):
-    return driver.execute_script("return !document.querySelector('.tolvo-boot-cover');")
+    return driver.execute_script("return !document.querySelector(\"[data-test='boot-cover']\");")
 
 
 def second_launch(app, *arguments):
@@ -143,8 +143,8 @@ def mod_panel_shown(driver):
 def open_second_server(app):
     """From the server list into the second server's mod panel, once its boot cover has gone."""
     row = app.wait_for(lambda: app.driver.execute_script(
-        "return [...document.querySelectorAll('.tolvo-server-row')].find("
-        "  (row) => row.querySelector('.tolvo-server-row-label').textContent === arguments[0]);", SECOND_SERVER_NAME),
+        "return [...document.querySelectorAll(\"[data-test='server-row']\")].find("
+        "  (row) => row.querySelector(\"[data-test='server-name']\").textContent === arguments[0]);", SECOND_SERVER_NAME),
         30, "the server list has no row for the second server")
     row.click()
     app.wait_for(lambda: mod_panel_shown(app.driver), 30, "the mod panel never opened")

@@ -26,7 +26,7 @@ def panel(app, fake):
 
 def dismiss_toasts(app):
     app.wait_for(lambda: app.driver.execute_script(
-        "const buttons = [...document.querySelectorAll('.tolvo-toast-region .tolvo-toast-close')];"
+        "const buttons = [...document.querySelectorAll(\"[data-test='toast-region'] button[aria-label='Dismiss']\")];"
         "for (const button of buttons) button.click();"
         "return buttons.length === 0;"), 30, "the alert toasts never went")
 
@@ -113,12 +113,12 @@ def test_a_mod_call_reaches_the_desktop_only_while_the_main_window_is_in_the_bac
     # In front: the toast is enough.
     fake.request("POST", f"servers/{SECOND_SERVER_ID}/events",
                  {"event": "modcall", "data": {"call": {"caller": {"id": 777, "username": "RiverRat"}, "moderator": None}}})
-    panel.wait_for(lambda: "RiverRat needs a moderator" in shown_texts(driver, ".tolvo-toast-title"), 30,
+    panel.wait_for(lambda: "RiverRat needs a moderator" in shown_texts(driver, "[data-test='toast-title']"), 30,
                    "no toast for the call in front")
     screenshot(panel, "alerts-modcall-toast")
 
     # Hidden in the tray: the desktop hears of it.
-    driver.execute_script("arguments[0].click()", driver.find_element("css selector", "button.tolvo-window-close"))
+    driver.execute_script("arguments[0].click()", driver.find_element("css selector", "[data-test='window-close']"))
     panel.wait_for(lambda: not main_visible(panel), 30,
                    "closing the main window never hid it to the tray")
     try:

@@ -45,7 +45,7 @@ def test_sign_in_by_link_then_a_server_with_its_live_stream_then_sign_out(main, 
     screenshot(app, "main-waiting-for-discord")
 
     finish_browser_sign_in(app, fake, address)
-    app.wait_for(lambda: shown_texts(driver, ".tolvo-server-row-label") == ["Main", SECOND_SERVER_NAME], 30,
+    app.wait_for(lambda: shown_texts(driver, "[data-test='server-name']") == ["Main", SECOND_SERVER_NAME], 30,
                  "the server list never showed both servers")
     assert len(fake.requests(method="POST", path="/v1/oauth/desktop/redeem")) == redeemed + 1
     # The token lives in the keychain, the stored record has none.
@@ -96,16 +96,16 @@ def test_a_reload_keeps_the_user_signed_in_behind_the_boot_cover(main, fake):
                               "action": {"kind": "stall", "ms": 4000}})
     try:
         driver.refresh()
-        app.wait_for(lambda: shown_texts(driver, ".tolvo-boot-cover .tolvo-boot-text") == ["Checking for updates"], 30,
+        app.wait_for(lambda: shown_texts(driver, "[data-test='boot-cover'] [data-test='boot-text']") == ["Checking for updates"], 30,
                      "no boot cover checking for updates after the reload")
-        settled(app, ".tolvo-boot-icon", still=False)  # it keeps breathing
+        settled(app, "[data-test='boot-icon']", still=False)  # it keeps breathing
         screenshot(app, "main-boot-cover")
     finally:
         fake.remove_failure(stall)
     app.wait_for(lambda: boot_cover_gone(driver), 60, "the boot cover never left")
     app.wait_for(lambda: mod_panel_shown(driver), 30, "the reload did not come back to the server")
     assert find_button(driver, "Account") is not None
-    assert shown_texts(driver, ".tolvo-switcher-label") == [SECOND_SERVER_NAME]
+    assert shown_texts(driver, "[data-test='server-switcher-label']") == [SECOND_SERVER_NAME]
 
 
 def test_a_restart_keeps_the_user_signed_in_with_the_token_in_the_keychain(main, fake):
@@ -124,7 +124,7 @@ def test_a_restart_keeps_the_user_signed_in_with_the_token_in_the_keychain(main,
     driver = app.switch_to("main")
     app.wait_for(lambda: mod_panel_shown(driver), 60, "the restarted program did not come back to the server")
     app.wait_for(lambda: boot_cover_gone(driver), 30, "the boot cover never left")
-    assert shown_texts(driver, ".tolvo-switcher-label") == [SECOND_SERVER_NAME]
+    assert shown_texts(driver, "[data-test='server-switcher-label']") == [SECOND_SERVER_NAME]
     assert app.invoke("session_token")["value"] == token
     assert "session" not in signed_in_record(driver)
     sign_out(app)
@@ -145,17 +145,17 @@ def test_an_offered_update_shows_on_the_update_card_and_the_boot_cover(main, fak
     try:
         # The card checks again when the window comes back after two minutes or more.
         page_shown_later(driver, 200_000)
-        card = app.wait_for(lambda: driver.find_elements("css selector", ".tolvo-update-card"), 30, "no update card")[0]
-        app.wait_for(lambda: shown_texts(driver, ".tolvo-update-card .tolvo-update-text") == [REFUSED_ON_CARD], 60,
+        card = app.wait_for(lambda: driver.find_elements("css selector", "[role='status'][aria-label='Update required']"), 30, "no update card")[0]
+        app.wait_for(lambda: shown_texts(driver, "[aria-label='Update required'] [data-test='update-text']") == [REFUSED_ON_CARD], 60,
                      "the update card never said the update was refused")
-        assert shown_texts(driver, ".tolvo-update-version") == ["Tolvo Dunmo 2.0.0"]
+        assert shown_texts(driver, "[data-test='update-version']") == ["Tolvo Dunmo 2.0.0"]
         assert find_button(card, "Download from tolvodunmo.app") is not None
         assert fake.requests(host="web", method="GET", path=PACKAGE_PATH), "the package was never downloaded"
-        settled(app, ".tolvo-update-card")
+        settled(app, "[role='status'][aria-label='Update required']")
         screenshot(app, "main-update-banner")
 
         driver.refresh()
-        app.wait_for(lambda: shown_texts(driver, ".tolvo-boot-cover .tolvo-boot-text") == [REFUSED_ON_COVER], 60,
+        app.wait_for(lambda: shown_texts(driver, "[data-test='boot-cover'] [data-test='boot-text']") == [REFUSED_ON_COVER], 60,
                      "the boot cover never said the update was refused")
         assert find_button(driver, "Download from tolvodunmo.app") is not None
         assert find_button(driver, "Try again") is None
@@ -203,7 +203,7 @@ def test_a_render_failure_shows_the_crash_screen_and_a_reload_comes_back_signed_
     # "r" keeps RiverRat and StaffMember, two staff players that only their names can order.
     driver.find_element("css selector", "input[aria-label='Search players']").send_keys("r")
     heading(app, "Something broke.")
-    assert shown_texts(driver, ".tolvo-crash-message") == ["The player list could not be sorted"]
+    assert shown_texts(driver, "[data-test='crash-message']") == ["The player list could not be sorted"]
     screenshot(app, "main-crash")
     # The log line says where it broke by the component's own name, not a minified one.
     place = crash_place(app)

@@ -21,7 +21,7 @@ WINDOW_HEIGHT = 870
 
 def columns_side_by_side(driver):
     return driver.execute_script(
-        "const [a, b] = [...document.querySelectorAll('.tolvo-modpanel-column')].map((c) => c.getBoundingClientRect());"
+        "const [a, b] = [...document.querySelectorAll(\"[data-test='modpanel-column']\")].map((c) => c.getBoundingClientRect());"
         "return !!a && !!b && Math.abs(a.top - b.top) < 1 && b.left > a.left;")
 
 
@@ -37,8 +37,8 @@ def resize(app, width, height=WINDOW_HEIGHT):
 
 
 def section(driver, title):
-    for found in driver.find_elements("css selector", ".tolvo-panel-section"):
-        if shown_texts(found, ".tolvo-panel-section-title")[:1] == [title]:
+    for found in driver.find_elements("css selector", "section"):
+        if shown_texts(found, "h2")[:1] == [title]:
             return found
     return None
 
@@ -48,7 +48,7 @@ def field(driver, placeholder):
 
 
 def toast_titles(driver):
-    return shown_texts(driver, "[aria-label='Notifications'] .tolvo-toast-title")
+    return shown_texts(driver, "[data-test='toast-region'] [data-test='toast-title']")
 
 
 @pytest.fixture(scope="module")
@@ -61,14 +61,17 @@ def panel(app, fake):
 
 def test_players_feed_and_logs_of_the_server(panel):
     driver = panel.driver
-    assert shown_texts(driver, ".tolvo-player-list .tolvo-player-name") == ["RiverRat", "StaffMember", "Builderman"]
-    assert "River City RP, 1 in queue" in shown_texts(driver, ".tolvo-panel-section-sub")
-    feed = panel.wait_for(lambda: shown_texts(driver, ".tolvo-feed-text"), 30, "the feed never showed")
+    assert shown_texts(driver, "[data-test='player-list'] [data-test='player-name']") == ["RiverRat", "StaffMember", "Builderman"]
+    assert "River City RP, 1 in queue" in shown_texts(driver, "[data-test='section-sub']")
+    feed = panel.wait_for(lambda: shown_texts(driver, "[data-test='feed-text']"), 30, "the feed never showed")
     assert any("Builderman" in row and "RiverRat" in row for row in feed), feed
     panel.wait_for(lambda: "Reckless driving" in section(driver, "Punishment Logs").get_attribute("textContent"), 30,
                    "the earlier punishment never showed")
     panel.wait_for(lambda: "Kay" in section(driver, "On Duty").get_attribute("textContent"), 30,
                    "the moderator on duty never showed")
+    # The punishment list keeps its own spacing, though the Logs page has a list of its own.
+    assert driver.execute_script(
+        "return getComputedStyle(document.querySelector(\"[data-test='punishment-list']\")).rowGap;") == "10px"
 
     resize(panel, 1360)
     assert columns_side_by_side(driver)
@@ -100,12 +103,12 @@ def test_a_punishment_logged_from_the_form_shows_in_the_list_and_at_the_service(
     press(panel, "Start Shift")
     panel.wait_for(lambda: "You're on duty" in toast_titles(driver), 30, "no toast for the shift")
     # The pointer over the stack spreads it out and holds the toasts.
-    ActionChains(driver).move_to_element(driver.find_element("css selector", ".tolvo-toast-region")).perform()
-    panel.wait_for(lambda: shown_texts(driver, ".tolvo-toast-summary span") == ["3 notifications"], 30,
+    ActionChains(driver).move_to_element(driver.find_element("css selector", "[data-test='toast-region']")).perform()
+    panel.wait_for(lambda: shown_texts(driver, "[data-test='toast-summary'] span") == ["3 notifications"], 30,
                    "the stack never spread out")
-    settled(panel, ".tolvo-toast-summary")
+    settled(panel, "[data-test='toast-summary']")
     screenshot(panel, "main-toasts")
-    ActionChains(driver).move_to_element(driver.find_element("css selector", ".tolvo-modpanel-status")).perform()
+    ActionChains(driver).move_to_element(driver.find_element("css selector", "[data-test='duty-status']")).perform()
 
     logs = section(driver, "Punishment Logs")
     panel.wait_for(lambda: "Failure to roleplay" in logs.get_attribute("textContent"), 30, "the new log never showed")
@@ -151,7 +154,7 @@ def test_map_mode_and_the_player_card(panel):
 
     press(panel, "Filter players")
     press(panel, "Everyone")
-    row = panel.wait_for(lambda: [r for r in driver.find_elements("css selector", ".tolvo-player-row")
+    row = panel.wait_for(lambda: [r for r in driver.find_elements("css selector", "[data-test='player-list'] button")
                                   if "Builderman" in text_of(r)], 30, "the list never came back")[0]
     row.click()
     card = panel.wait_for(lambda: driver.find_elements("css selector", "[role='dialog'][aria-label='Builderman record']"),

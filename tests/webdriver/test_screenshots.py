@@ -28,7 +28,7 @@ def test_panel_opened_from_the_tray_and_its_screenshot(app):
     try:
         driver = app.switch_to("panel")
         assert driver.current_url == "tolvo-app://localhost/panel.html"
-        items = app.wait_for(lambda: driver.find_elements("css selector", ".tolvo-menu-item"), 30, "the panel page never drew")
+        items = app.wait_for(lambda: driver.find_elements("css selector", "nav[aria-label='Tolvo Dunmo'] button"), 30, "the panel page never drew")
         assert [item.get_attribute("textContent") for item in items] == ["Open Tolvo Dunmo", "Quit"]
         width, height = png_size(app.screenshot("window-panel"))
         assert width > 0 and height > 0

@@ -120,10 +120,10 @@ def restored(app):
         app.invoke("save_global_keybind", keybind)
     app.invoke("update_settings", {"settings": before["settings"]})
     app.invoke("dismiss_overlay")
-    back = app.driver.find_elements("css selector", ".tolvo-settings-back")
+    back = app.driver.find_elements("css selector", "[data-test='settings-back']")
     if back:
         back[0].click()
-        app.wait_for(lambda: not app.driver.find_elements("css selector", ".tolvo-settings-back"), 30,
+        app.wait_for(lambda: not app.driver.find_elements("css selector", "[data-test='settings-back']"), 30,
                      "the settings screen never closed")
 
 
@@ -131,7 +131,7 @@ def test_a_setting_and_a_shortcut_changed_in_settings_survive_a_restart_and_work
     app = signed_in
     in_mod_panel(app)
     open_settings(app)
-    assert shown_texts(app.driver, "nav[aria-label='Settings'] .tolvo-settings-back") == ["Mod Panel"]
+    assert shown_texts(app.driver, "nav[aria-label='Settings'] [data-test='settings-back']") == ["Mod Panel"]
 
     open_tab(app, "Overlay", "Overlay")
     press(app, "Bottom Right")
@@ -160,14 +160,14 @@ def test_a_setting_and_a_shortcut_changed_in_settings_survive_a_restart_and_work
     for tab, label, title in TABS:
         open_tab(app, label, title)
         if tab == "history":
-            app.wait_for(lambda: "@Builderman" in " ".join(shown_texts(app.driver, ".tolvo-history-details")), 30,
+            app.wait_for(lambda: "@Builderman" in " ".join(shown_texts(app.driver, "[data-test='history-details']")), 30,
                          "the capture never showed in the history")
-            app.wait_for(lambda: images_loaded(app, ".tolvo-history-row img"), 30, "the row's avatar never loaded")
+            app.wait_for(lambda: images_loaded(app, "[data-test='history-row'] img"), 30, "the row's avatar never loaded")
         if tab == "logs":
             # A notice as the pages write one, through the real log bridge into the program's log ring.
             logged = app.invoke("plugin:log|log", {"level": 4, "message": f"[notice] {PAGE_NOTICE}"})
             assert logged["ok"], logged
-            app.wait_for(lambda: PAGE_NOTICE in shown_texts(app.driver, ".tolvo-log-text"), 30,
+            app.wait_for(lambda: PAGE_NOTICE in shown_texts(app.driver, "[data-test='log-text']"), 30,
                          "the page's notice never showed on the Logs page")
         screenshot(app, f"settings-{tab}")
 

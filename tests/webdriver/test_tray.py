@@ -29,7 +29,7 @@ def open_panel(app):
     app.world.request("tray_click")
     app.wait_for(lambda: visible(app, "panel"), 30, "the tray click never showed the panel")
     driver = app.switch_to("panel")
-    items = app.wait_for(lambda: driver.find_elements("css selector", ".tolvo-menu-item"), 30, "the panel page never drew")
+    items = app.wait_for(lambda: driver.find_elements("css selector", "nav[aria-label='Tolvo Dunmo'] button"), 30, "the panel page never drew")
     return {item.get_attribute("textContent"): item for item in items}
 
 
@@ -45,7 +45,7 @@ def test_tray_menu_opens_the_main_window_and_quits(own_app):
     app = own_app
     main = app.switch_to("main")
     # The page's own close button, pressed from script: the boot screen may still cover it.
-    main.execute_script("arguments[0].click()", main.find_element("css selector", "button.tolvo-window-close"))
+    main.execute_script("arguments[0].click()", main.find_element("css selector", "[data-test='window-close']"))
     app.wait_for(lambda: not visible(app, "main"), 30, "closing the main window never hid it to the tray")
 
     items = open_panel(app)

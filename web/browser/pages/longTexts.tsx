@@ -1,9 +1,7 @@
 // Probe page: the boxes that show texts of any length, each fed one long unbroken word, in a box of the width
 // they get on the real pages. Each case is a section named by data-case.
 import "../../src/styles/shared.css";
-import "../../src/overlay/overlay.css";
-import "../../src/main/modpanel/card/card.css";
-import "../../src/main/settings/settings.css";
+import "./longTexts.css";
 import type { ReactNode } from "react";
 import { TeamChip } from "../../src/api/TeamChip";
 import { Badge } from "../../src/main/modpanel/parts/Badge";
@@ -13,6 +11,9 @@ import { CandidateSummary } from "../../src/overlay/CandidateSummary";
 import { Button, SettingsRow, Switch } from "../../src/shared/controls";
 import type { Candidate } from "../../src/shared/nativeRecords";
 import { startPage } from "../../src/shared/startPage";
+
+// The probe's clock stands still at its load, as its texts need no ticking.
+const LOADED_AT = Date.now();
 
 const word = (length: number) => "W".repeat(length);
 
@@ -58,7 +59,7 @@ function LongTexts() {
       <Case name="history row" width={560}>
         <HistoryRow
           entry={historyEntry("ana", { displayName: word(150), userId: 501 })}
-          now={Date.now()}
+          now={LOADED_AT}
           selected={false}
           selecting={false}
           focused={false}

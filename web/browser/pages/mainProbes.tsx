@@ -2,7 +2,7 @@
 // renders a component that throws inside the crash boundary; "?show=toasts" raises a stack of toasts;
 // "?show=alerts" shows the custom alerts editor.
 import "../../src/styles/shared.css";
-import "../../src/main/shell/shell.css";
+import "../../src/main/main.css";
 import { useEffect } from "react";
 import { CrashBoundary } from "../../src/main/shell/CrashBoundary";
 import { ToastProvider, useToast } from "../../src/main/toasts/ToastProvider";

@@ -18,12 +18,17 @@ it("loads at start and follows another window's sign-out through the storage eve
   const store = await import("./sessionStore");
   await store.sessionReady;
   expect(store.currentSession()?.session).toBe("tok");
+  // Followers hear of the change once the page has reloaded it, and see the reloaded session.
+  const seen: (string | null)[] = [];
+  store.onSessionReloaded(() => seen.push(store.currentSession()?.session ?? null));
 
   keychain = null;
   localStorage.removeItem("tolvo.session");
   window.dispatchEvent(new StorageEvent("storage", { key: "tolvo.other" }));
   await new Promise((resolve) => setTimeout(resolve, 0));
   expect(store.currentSession()?.session).toBe("tok");
+  expect(seen).toEqual([]);
   window.dispatchEvent(new StorageEvent("storage", { key: "tolvo.session" }));
-  await vi.waitFor(() => expect(store.currentSession()).toBeNull());
+  await vi.waitFor(() => expect(seen).toEqual([null]));
+  expect(store.currentSession()).toBeNull();
 });

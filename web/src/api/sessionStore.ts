@@ -22,7 +22,19 @@ export const setSession = (session: ServiceSession | null): Promise<void> => sto
 
 export const sessionReady: Promise<void> = loadSession();
 
-// Other windows' changes arrive as storage events (never in the window that made the change).
+const reloadListeners = new Set<() => void>();
+
+/** Calls `listener` after each reload of the session that another window's change caused. */
+export function onSessionReloaded(listener: () => void): () => void {
+  reloadListeners.add(listener);
+  return () => reloadListeners.delete(listener);
+}
+
+// Other windows' changes arrive as storage events (never in the window that made the change); the page
+// reloads the session once and then tells whoever follows it.
 window.addEventListener("storage", (event) => {
-  if (event.key === SESSION_KEY) void loadSession();
+  if (event.key !== SESSION_KEY) return;
+  void loadSession().then(() => {
+    for (const listener of [...reloadListeners]) listener();
+  });
 });

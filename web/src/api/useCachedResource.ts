@@ -1,6 +1,7 @@
 // One cached, shared and optionally polled service result for a component.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { cacheGeneration, loadErrorText, readCached, shareInFlight, writeCached } from "./responseCache";
+import { useLatest } from "../shared/useLatest";
 
 export interface CachedResource<T> {
   data: T | null;
@@ -31,8 +32,7 @@ export function useCachedResource<T>(
   persist = false,
 ): CachedResource<T> {
   const [state, setState] = useState<State<T>>(() => (key === null ? emptyState() : startState(key, persist)));
-  const fetchRef = useRef(fetch);
-  fetchRef.current = fetch;
+  const fetchRef = useLatest(fetch);
   const target = useRef({ key, persist });
   const requests = useRef(0);
 
@@ -53,7 +53,7 @@ export function useCachedResource<T>(
         setState((state) => ({ key, data: state.key === key ? state.data : null, error: loadErrorText(error), loading: false }));
       },
     );
-  }, []);
+  }, [fetchRef]);
 
   useEffect(() => {
     target.current = { key, persist };

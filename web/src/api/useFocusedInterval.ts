@@ -1,10 +1,9 @@
 // Runs a callback now and every `interval` ms while the window has focus.
-import { useEffect, useRef } from "react";
+import { useEffect, useEffectEvent } from "react";
 import { onWindowFocusChange } from "../shared/windowFocus";
 
 export function useFocusedInterval(callback: () => void, interval: number): void {
-  const latest = useRef(callback);
-  latest.current = callback;
+  const tick = useEffectEvent(callback);
 
   useEffect(() => {
     let timer: ReturnType<typeof setInterval> | null = null;
@@ -14,8 +13,8 @@ export function useFocusedInterval(callback: () => void, interval: number): void
     };
     const start = () => {
       stop();
-      latest.current();
-      timer = setInterval(() => latest.current(), interval);
+      tick();
+      timer = setInterval(() => tick(), interval);
     };
     start();
     const unsubscribe = onWindowFocusChange((focused) => (focused ? start() : stop()));

@@ -6,7 +6,6 @@ import { LiveFeedProvider } from "./live/LiveFeedProvider";
 import { CrashBoundary } from "./shell/CrashBoundary";
 import { MainRouter } from "./shell/MainRouter";
 import { ToastProvider } from "./toasts/ToastProvider";
-import "./shell/shell.css";
 
 export function MainApp() {
   return (

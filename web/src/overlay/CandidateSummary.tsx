@@ -6,7 +6,8 @@ import { logError } from "../shared/frontendLog";
 import { openExternal, writeClipboardText } from "../shared/shellPlugins";
 import type { Candidate, RobloxUser } from "../shared/nativeRecords";
 import { DISCORD_CHIPS, type DiscordCheckStatus } from "./cardState";
-import { COPIED_FEEDBACK_MS, robloxProfileUrl, summaryFacts, type SummaryRecord } from "./summary";
+import { robloxProfileUrl } from "../api/robloxProfile";
+import { COPIED_FEEDBACK_MS, summaryFacts, type SummaryRecord } from "./summary";
 
 export interface CandidateSummaryProps {
   candidate: Candidate;
@@ -44,6 +45,7 @@ function useCopy(): [boolean, (text: string) => void] {
 
 export function CandidateSummary({ candidate, user, headshot, record, discordStatus }: CandidateSummaryProps) {
   const facts = summaryFacts(candidate, user, record, headshot);
+  const profile = robloxProfileUrl(facts.id);
   const [copied, copy] = useCopy();
   return (
     <div className="ov-summary">
@@ -57,13 +59,13 @@ export function CandidateSummary({ candidate, user, headshot, record, discordSta
         </button>
         <div className="ov-id-line">
           <span>{copied ? "Copied" : (facts.id ?? "Not verified with Roblox")}</span>
-          {facts.id !== null && (
+          {profile !== null && (
             <button
               type="button"
               className="ov-link-button"
               aria-label="Open Roblox profile"
               title="Open Roblox profile"
-              onClick={() => void openExternal(robloxProfileUrl(facts.id as string))}
+              onClick={() => void openExternal(profile)}
             >
               <ExternalLink size={12} />
             </button>

@@ -2,7 +2,8 @@
 // two side panels beside it.
 import { emitTo, getCurrentWindow } from "@shell";
 import { AnimatePresence, motion } from "motion/react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useEffectEvent, useRef, useState } from "react";
+import { OPEN_PLAYER_EVENT } from "../shared/pageEvents";
 import { api } from "../api/api";
 import type { ServerInfo } from "../api/records";
 import { currentSession } from "../api/sessionStore";
@@ -35,7 +36,6 @@ import { useHoldOnce } from "./useHoldOnce";
 import { useOverlaySizeReport } from "./useOverlaySizeReport";
 import { startWindowDrag } from "./windowDrag";
 
-export const OPEN_PLAYER_EVENT = "tolvo://open-player";
 
 function focusWindow(): void {
   try {
@@ -92,8 +92,7 @@ export function OverlayCard() {
   };
 
   const keyContext = { anyPanelOpen, hasResult: done !== null, hasServer: serverId !== null };
-  const onKey = useRef<(event: KeyboardEvent) => void>(() => undefined);
-  onKey.current = (event) => {
+  const onKey = useEffectEvent((event: KeyboardEvent) => {
     hold();
     const action = cardKeyAction(event, keyContext);
     if (action === null) return;
@@ -103,9 +102,9 @@ export function OverlayCard() {
     else if (action === "toggleCreate") toggle("create");
     else if (action === "toggleLogs") toggle("logs");
     else checkDiscord();
-  };
+  });
   useEffect(() => {
-    const listener = (event: KeyboardEvent) => onKey.current(event);
+    const listener = (event: KeyboardEvent) => onKey(event);
     window.addEventListener("keydown", listener);
     return () => window.removeEventListener("keydown", listener);
   }, []);

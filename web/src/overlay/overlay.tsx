@@ -1,6 +1,5 @@
 import "../styles/shared.css";
-import "../styles/floating.css";
-import "./overlay.css";
+import "./overlayPage.css";
 import { MotionConfig } from "motion/react";
 import { sessionReady } from "../api/sessionStore";
 import { startPage } from "../shared/startPage";

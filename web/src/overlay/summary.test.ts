@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import type { ErlcPlayer } from "../api/records";
 import type { Candidate, RobloxUser } from "../shared/nativeRecords";
-import { robloxProfileUrl, summaryFacts } from "./summary";
+import { robloxProfileUrl } from "../api/robloxProfile";
+import { summaryFacts } from "./summary";
 
 const candidate: Candidate = { username: "AnaPlays", raw: "AnaPlays", bbox: { x: 0, y: 0, width: 1, height: 1 }, centreDistance: 0, fromMention: false, score: 1 };
 const user: RobloxUser = { id: 501, name: "AnaPlays", displayName: "Ana", hasVerifiedBadge: false, avatarUrl: "https://img/ana.png", created: null, isBanned: false };

@@ -5,7 +5,6 @@ import type { Candidate, RobloxUser } from "../shared/nativeRecords";
 import { robloxIdText } from "./cardState";
 
 export const COPIED_FEEDBACK_MS = 1200;
-export const ROBLOX_WEB_ORIGIN = "https://www.roblox.com";
 
 export interface SummaryRecord {
   live: ErlcPlayer | null;
@@ -36,5 +35,3 @@ export function summaryFacts(candidate: Candidate, user: RobloxUser | null, reco
     sessionTime: playtime?.inServer && playtime.liveSeconds > 0 ? `${formatHours(playtime.liveSeconds)} this session` : null,
   };
 }
-
-export const robloxProfileUrl = (id: string): string => `${ROBLOX_WEB_ORIGIN}/users/${id}/profile`;

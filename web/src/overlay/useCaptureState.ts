@@ -1,6 +1,6 @@
 // The capture's progress as the back end pushes it, with the generation that counts capture starts.
 import { listen } from "@shell";
-import { useEffect, useState } from "react";
+import { useEffect, useEffectEvent, useState } from "react";
 import { NativeCommands } from "../shared/nativeCommands";
 import type { OverlayState } from "../shared/nativeRecords";
 import { followEvent } from "./followEvent";
@@ -24,9 +24,10 @@ export function nextView(view: CaptureView, state: OverlayState): CaptureView {
 // `onCaptureStart` runs for every "capturing" state, before the state is taken.
 export function useCaptureState(onCaptureStart: () => void): CaptureView {
   const [view, setView] = useState(START);
+  const captureStarted = useEffectEvent(onCaptureStart);
   useEffect(() => {
     const take = (state: OverlayState) => {
-      if (state.stage === "capturing") onCaptureStart();
+      if (state.stage === "capturing") captureStarted();
       setView((view) => nextView(view, state));
     };
     const stopState = followEvent<OverlayState>(STATE_EVENT, () => NativeCommands.overlayState(), take);
@@ -41,8 +42,6 @@ export function useCaptureState(onCaptureStart: () => void): CaptureView {
       stopState();
       stopClosing?.();
     };
-    // onCaptureStart is a state setter's wrapper and stays the same.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
   return view;
 }

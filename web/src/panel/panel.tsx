@@ -1,6 +1,5 @@
 import "../styles/shared.css";
-import "../styles/floating.css";
-import "./panel.css";
+import "./panelPage.css";
 import { MotionConfig } from "motion/react";
 import { startPage } from "../shared/startPage";
 import { TrayPanel } from "./TrayPanel";

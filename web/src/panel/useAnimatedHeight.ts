@@ -4,12 +4,12 @@ import { useEffect, useRef, type RefObject } from "react";
 import { layoutHeight } from "../shared/layoutHeight";
 import { MotionPresets } from "../styles/motion";
 import { heightTarget } from "./animatedHeight";
+import { useLatest } from "../shared/useLatest";
 
 export function useAnimatedHeight(report: (height: number) => void, min: number, max: number): [RefObject<HTMLDivElement | null>, MotionValue<number>] {
   const content = useRef<HTMLDivElement>(null);
   const height = useMotionValue(0);
-  const reportRef = useRef(report);
-  reportRef.current = report;
+  const reportRef = useLatest(report);
 
   useEffect(() => {
     let lastReported: number | null = null;
@@ -20,7 +20,7 @@ export function useAnimatedHeight(report: (height: number) => void, min: number,
       reportRef.current(whole);
     });
     return stopChanges;
-  }, [height]);
+  }, [height, reportRef]);
 
   useEffect(() => {
     const element = content.current;

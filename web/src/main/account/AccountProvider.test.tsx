@@ -6,7 +6,7 @@ import type { ServerInfo, ServiceSession } from "../../api/records";
 import { VERIFIER_KEY } from "./pendingVerifier";
 
 const shell = vi.hoisted(() => ({ current: null as string[] | null, listeners: [] as ((urls: string[]) => void)[] }));
-const store = vi.hoisted(() => ({ session: null as ServiceSession | null }));
+const store = vi.hoisted(() => ({ session: null as ServiceSession | null, reloadListeners: new Set<() => void>() }));
 const fakeApi = vi.hoisted(() => ({
   auth: {
     desktopAuthorize: vi.fn(),
@@ -35,7 +35,10 @@ vi.mock("../../api/sessionStore", () => ({
   setSession: async (next: ServiceSession | null) => {
     store.session = next;
   },
-  loadSession: async () => undefined,
+  onSessionReloaded: (listener: () => void) => {
+    store.reloadListeners.add(listener);
+    return () => store.reloadListeners.delete(listener);
+  },
 }));
 vi.mock("../../shared/frontendLog", () => ({ log: vi.fn(), logError: vi.fn(), logNotice: vi.fn() }));
 
@@ -50,6 +53,7 @@ const pending = (at = Date.now()) => localStorage.setItem(VERIFIER_KEY, JSON.str
 
 beforeEach(() => {
   localStorage.clear();
+  store.reloadListeners.clear();
   shell.current = null;
   shell.listeners = [];
   store.session = null;
@@ -58,6 +62,21 @@ beforeEach(() => {
   fakeApi.auth.logout.mockResolvedValue(undefined);
 });
 afterEach(() => vi.useRealTimers());
+
+describe("other windows", () => {
+  it("follows another window's sign-in and sign-out once the page has reloaded the session", async () => {
+    const { result } = renderHook(() => useAccount(), { wrapper });
+    expect(result.current.status).toBe("signedOut");
+    const reloaded = () => act(() => store.reloadListeners.forEach((listener) => listener()));
+    store.session = session();
+    reloaded();
+    expect(result.current.status).toBe("signedIn");
+    expect(result.current.user).toEqual(USER);
+    store.session = null;
+    reloaded();
+    expect(result.current.status).toBe("signedOut");
+  });
+});
 
 describe("signing in", () => {
   it("redeems a ticket once, whether it comes at start, through the event or both", async () => {

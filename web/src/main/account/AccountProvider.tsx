@@ -5,13 +5,13 @@ import { api } from "../../api/api";
 import { isApiError } from "../../api/apiError";
 import { isList, isServerInfo, type ServerInfo, type ServiceSession, type ServiceUser } from "../../api/records";
 import { cacheGeneration, clearCache, readCached, writeCached } from "../../api/responseCache";
-import { SESSION_KEY } from "../../api/session";
-import { currentSession, loadSession, setSession } from "../../api/sessionStore";
+import { currentSession, onSessionReloaded, setSession } from "../../api/sessionStore";
 import { log, logError, logNotice } from "../../shared/frontendLog";
 import { openUrl } from "../../shared/opener";
 import { accountErrorText, authLinkErrorText, authLinkNotice, parseAuthLink } from "./authLinks";
 import { readPendingVerifier, writePendingVerifier } from "./pendingVerifier";
 import { challengeOf, createVerifier } from "./pkce";
+import { useLatest } from "../../shared/useLatest";
 
 export type AccountStatus = "signedOut" | "signingIn" | "signedIn";
 
@@ -52,8 +52,7 @@ export function AccountProvider({ children }: { children: ReactNode }) {
   const [status, setStatus] = useState<AccountStatus>(() => (currentSession() ? "signedIn" : "signedOut"));
   const [error, setError] = useState<string | null>(null);
   const handledTickets = useRef(new Set<string>());
-  const statusRef = useRef(status);
-  statusRef.current = status;
+  const statusRef = useLatest(status);
 
   const applySession = useCallback((next: ServiceSession | null) => {
     void setSession(next);
@@ -109,7 +108,7 @@ export function AccountProvider({ children }: { children: ReactNode }) {
         setError(authLinkErrorText(link.error));
       }
     },
-    [redeemTicket],
+    [redeemTicket, statusRef],
   );
 
   useEffect(() => {
@@ -166,18 +165,15 @@ export function AccountProvider({ children }: { children: ReactNode }) {
     };
   }, [token, userId, applySession]);
 
-  useEffect(() => {
-    const onStorage = (event: StorageEvent) => {
-      if (event.key !== SESSION_KEY) return;
-      void loadSession().then(() => {
+  useEffect(
+    () =>
+      onSessionReloaded(() => {
         const next = currentSession();
         setSessionState(next);
         setStatus(next ? "signedIn" : "signedOut");
-      });
-    };
-    window.addEventListener("storage", onStorage);
-    return () => window.removeEventListener("storage", onStorage);
-  }, []);
+      }),
+    [],
+  );
 
   const signIn = useCallback(async () => {
     setError(null);

@@ -11,7 +11,6 @@ import type { AlertKind, CustomAlert } from "../../shared/nativeRecords";
 import { useAccount } from "../account/AccountProvider";
 import { serverLabel } from "../shell/servers";
 import { addRow, alertDescription, newAlertId } from "./customAlerts";
-import "./alerts.css";
 
 export interface CustomAlertsEditorProps {
   alerts: readonly CustomAlert[];

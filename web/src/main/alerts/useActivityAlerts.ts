@@ -1,6 +1,6 @@
 // Polls the selected server every 20 s for new punishments and shift starts: custom punishment alerts toast
 // and ding, other new activity dings once per poll.
-import { useEffect, useRef } from "react";
+import { useEffect } from "react";
 import { api } from "../../api/api";
 import type { CustomAlert } from "../../shared/nativeRecords";
 import { useAccount } from "../account/AccountProvider";
@@ -10,6 +10,7 @@ import { ACTIVITY_POLL_MS, applyPoll, FIRST_BASELINE, punishmentAlertText, RECEN
 import { emitAlert } from "./alertBus";
 import { playDing } from "./alertSounds";
 import { anyCustomAlert } from "./customAlerts";
+import { useLatest } from "../../shared/useLatest";
 
 export interface ActivityAlertOptions {
   punishments: boolean;
@@ -26,8 +27,7 @@ export function useActivityAlerts({ punishments, shifts, volume, alerts }: Activ
   const watchPunishments = punishments || (serverId !== null && anyCustomAlert(alerts, "punishment", serverId));
 
   // Alerts, volume and label are read at each poll, so editing them does not restart the loop.
-  const latest = useRef({ alerts, volume, server, toast });
-  latest.current = { alerts, volume, server, toast };
+  const latest = useLatest({ alerts, volume, server, toast });
 
   useEffect(() => {
     if (serverId === null || (!watchPunishments && !shifts)) return;
@@ -59,5 +59,5 @@ export function useActivityAlerts({ punishments, shifts, volume, alerts }: Activ
       stopped = true;
       clearInterval(timer);
     };
-  }, [serverId, userId, watchPunishments, punishments, shifts]);
+  }, [serverId, userId, watchPunishments, punishments, shifts, latest]);
 }

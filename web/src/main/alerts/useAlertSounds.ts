@@ -1,11 +1,11 @@
 // Plays the sound of each alert the page announces, at the volume of the latest render.
-import { useEffect, useRef } from "react";
+import { useEffect } from "react";
 import { subscribeAlerts } from "./alertBus";
 import { playDing, playModCallChime } from "./alertSounds";
+import { useLatest } from "../../shared/useLatest";
 
 export function useAlertSounds(alertSounds: boolean, dingVolume: number): void {
-  const volume = useRef(dingVolume);
-  volume.current = dingVolume;
+  const volume = useLatest(dingVolume);
 
   useEffect(
     () =>
@@ -13,6 +13,6 @@ export function useAlertSounds(alertSounds: boolean, dingVolume: number): void {
         if (event.tone === "custom") playDing(volume.current);
         else if (event.tone === "modcall" && alertSounds) playModCallChime(volume.current);
       }),
-    [alertSounds],
+    [alertSounds, volume],
   );
 }

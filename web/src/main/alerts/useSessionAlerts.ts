@@ -6,6 +6,7 @@ import { useCachedResource } from "../../api/useCachedResource";
 import { useAccount } from "../account/AccountProvider";
 import { useToast } from "../toasts/ToastProvider";
 import { SESSION_POLL_MS, sessionKey, sessionToast, type SessionObservation } from "./sessionWatch";
+import { useLatest } from "../../shared/useLatest";
 
 export function useSessionAlerts(): void {
   const { server } = useAccount();
@@ -16,8 +17,7 @@ export function useSessionAlerts(): void {
   // the same session look as if it had just started.
   const session = useCachedResource<ActiveSession | null>(serverId === null ? null : `session-watch:${serverId}`, () => api.sessions.active(serverId ?? ""), SESSION_POLL_MS);
   const observed = useRef<SessionObservation | null>(null);
-  const latestToast = useRef(toast);
-  latestToast.current = toast;
+  const latestToast = useLatest(toast);
 
   useEffect(() => {
     if (serverId === null || session.loading || session.error !== null) return;
@@ -25,5 +25,5 @@ export function useSessionAlerts(): void {
     observed.current = { serverId, key: sessionKey(session.data) };
     const raised = sessionToast(previous, serverId, serverName, session.data);
     if (raised !== null) latestToast.current(raised);
-  }, [serverId, serverName, session.data, session.loading, session.error]);
+  }, [serverId, serverName, session.data, session.loading, session.error, latestToast]);
 }

@@ -13,7 +13,6 @@ import { TitleBar } from "../shell/TitleBar";
 import { bootStatusText, downloadButtonText, progressPercent, type BootState } from "./bootTexts";
 import { ProgressTrack } from "./ProgressTrack";
 import { MIN_BOOT_MS, STREAM_WAIT_MS, SWITCH_MAX_MS, SWITCH_SETTLE_MS, checkWithinCap, isSignatureRejection, progressTracker } from "./updateFlow";
-import "./boot.css";
 
 export const DOWNLOAD_PAGE_URL = `${webOrigin.replace(/\/+$/, "")}/download`;
 
@@ -28,7 +27,8 @@ export function BootScreen({ children }: { children: ReactNode }) {
   const [booted, setBooted] = useState(false);
   const [revealedServer, setRevealedServer] = useState<string | null>(null);
   const [installFailed, setInstallFailed] = useState(false);
-  const checkStartedAt = useRef(performance.now());
+  const [mountedAt] = useState(() => performance.now());
+  const checkStartedAt = useRef(mountedAt);
   const mounted = useRef(true);
 
   const target = account.status === "signedIn" ? (account.server?.id ?? null) : null;
@@ -104,6 +104,7 @@ export function BootScreen({ children }: { children: ReactNode }) {
           <motion.div
             key="boot-cover"
             className="tolvo-boot-cover"
+            data-test="boot-cover"
             role="status"
             aria-live="polite"
             aria-label={text}
@@ -115,6 +116,7 @@ export function BootScreen({ children }: { children: ReactNode }) {
             <div className="tolvo-boot-body">
               <motion.img
                 className="tolvo-boot-icon"
+                data-test="boot-icon"
                 src="/icon.png"
                 alt=""
                 draggable={false}
@@ -124,7 +126,7 @@ export function BootScreen({ children }: { children: ReactNode }) {
               />
               <div className="tolvo-boot-name">Tolvo Dunmo</div>
               <ProgressTrack percent={percent} empty={failed !== null} still={reduceMotion} />
-              <p className="tolvo-boot-text">{text}</p>
+              <p className="tolvo-boot-text" data-test="boot-text">{text}</p>
               {failed && (
                 <div className="tolvo-boot-buttons">
                   <Button size="sm" className="tolvo-round" variant={failed.rejected ? "default" : "ghost"} onClick={openDownloadPage}>

@@ -14,7 +14,8 @@ export function UpdateBanner() {
   const [version, setVersion] = useState<string | null>(null);
   const busy = useRef(false);
   const refused = useRef(false);
-  const lastCheck = useRef(performance.now());
+  const [mountedAt] = useState(() => performance.now());
+  const lastCheck = useRef(mountedAt);
 
   const install = useCallback(() => {
     if (busy.current || refused.current) return;
@@ -82,10 +83,10 @@ export function UpdateBanner() {
             </div>
             <div className="tolvo-update-names">
               <div className="tolvo-update-caption">Update required</div>
-              <div className="tolvo-update-version">Tolvo Dunmo {version}</div>
+              <div className="tolvo-update-version" data-test="update-version">Tolvo Dunmo {version}</div>
             </div>
           </div>
-          <p className="tolvo-update-text">{bannerText(state)}</p>
+          <p className="tolvo-update-text" data-test="update-text">{bannerText(state)}</p>
           {running ? (
             <div
               className="tolvo-update-bar"

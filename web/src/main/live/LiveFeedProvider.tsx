@@ -1,10 +1,11 @@
 // The one live event stream of the main page: the selected server's, while someone is signed in.
-import { createContext, useContext, useEffect, useRef, useState, type ReactNode } from "react";
+import { createContext, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { api } from "../../api/api";
 import type { LiveEvent } from "../../api/eventFrames";
 import { logError } from "../../shared/frontendLog";
 import { useAccount } from "../account/AccountProvider";
 import { openLiveConnection, type LiveStreamSource } from "./liveConnection";
+import { useLatest } from "../../shared/useLatest";
 
 export interface LiveFeedStatus {
   expected: boolean;
@@ -31,14 +32,14 @@ export function LiveFeedProvider({ children, source = apiSource }: { children: R
   const target = account.status === "signedIn" ? (account.server?.id ?? null) : null;
   const [deliveredServer, setDeliveredServer] = useState<string | null>(null);
   const subscribers = useRef(new Set<Handler>());
-  const subscriptions = useRef<Subscriptions>({
+  const [subscriptions] = useState<Subscriptions>(() => ({
     subscribe(handler) {
       // A wrapper per subscription, so one handler subscribed twice is called twice.
       const entry: Handler = (event) => handler(event);
       subscribers.current.add(entry);
       return () => subscribers.current.delete(entry);
     },
-  });
+  }));
 
   useEffect(() => {
     // A server counts as connected only once its current stream has delivered, also on a return to it.
@@ -63,23 +64,20 @@ export function LiveFeedProvider({ children, source = apiSource }: { children: R
   const memoStatus = useStableStatus(status);
 
   return (
-    <SubscriptionContext.Provider value={subscriptions.current}>
+    <SubscriptionContext.Provider value={subscriptions}>
       <LiveFeedStatusContext.Provider value={memoStatus}>{children}</LiveFeedStatusContext.Provider>
     </SubscriptionContext.Provider>
   );
 }
 
-function useStableStatus(status: LiveFeedStatus): LiveFeedStatus {
-  const held = useRef(status);
-  if (held.current.expected !== status.expected || held.current.connected !== status.connected) held.current = status;
-  return held.current;
+function useStableStatus({ expected, connected }: LiveFeedStatus): LiveFeedStatus {
+  return useMemo(() => ({ expected, connected }), [expected, connected]);
 }
 
 export function useLiveEvents(handler: Handler): void {
   const subscriptions = useContext(SubscriptionContext);
-  const latest = useRef(handler);
-  latest.current = handler;
-  useEffect(() => subscriptions?.subscribe((event) => latest.current(event)), [subscriptions]);
+  const latest = useLatest(handler);
+  useEffect(() => subscriptions?.subscribe((event) => latest.current(event)), [subscriptions, latest]);
 }
 
 export const useLiveFeedStatus = (): LiveFeedStatus => useContext(LiveFeedStatusContext);

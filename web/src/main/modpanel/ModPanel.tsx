@@ -20,9 +20,8 @@ import { PlayerList } from "./players/PlayerList";
 import { useUnchanged } from "./parts/useUnchanged";
 import { ShiftCard } from "./shifts/ShiftCard";
 import { useShiftControl } from "./shifts/useShiftControl";
-import "./modpanel.css";
 
-export const SNAPSHOT_POLL_MS = 10_000;
+export const GAME_SNAPSHOT_POLL_MS = 10_000;
 export const LIVE_REFRESH_DELAY_MS = 1_500;
 export const PANEL_CLOCK_MS = 15_000;
 
@@ -73,7 +72,7 @@ const statusOf = (shift: Shift | null) => (shift ? (shift.onBreak ? "break" : "d
 export function ModPanel({ server, focus, onFocused }: ModPanelProps) {
   const id = server.id;
   const { user } = useAccount();
-  const snapshot = useCachedResource<ErlcSnapshot>(`snapshot:${id}`, () => api.erlc.snapshot(id), SNAPSHOT_POLL_MS);
+  const snapshot = useCachedResource<ErlcSnapshot>(`snapshot:${id}`, () => api.erlc.snapshot(id), GAME_SNAPSHOT_POLL_MS);
   const active = useCachedResource<Shift[]>(`shift-active:${id}`, () => api.shifts.active(id), POLL_INTERVAL_MS);
   const types = useCachedResource<PunishmentType[]>(`punishment-types:${id}`, () => api.punishments.types(id), undefined, true);
   const map = useMapData(id);
@@ -108,9 +107,9 @@ export function ModPanel({ server, focus, onFocused }: ModPanelProps) {
 
   return (
     <div className="tolvo-modpanel" role="region" aria-label="Mod Panel">
-      <div className="tolvo-modpanel-status" data-status={statusOf(control.shift)} />
+      <div className="tolvo-modpanel-status" data-test="duty-status" data-status={statusOf(control.shift)} />
       <div className="tolvo-modpanel-work">
-        <div className="tolvo-modpanel-column tolvo-scroll">
+        <div className="tolvo-modpanel-column tolvo-scroll" data-test="modpanel-column">
           <ShiftCardPart guildId={id} control={control} />
           <OnDutyPart guildId={id} shifts={activeShifts} me={user?.id ?? null} />
           <PlayersPart
@@ -123,7 +122,7 @@ export function ModPanel({ server, focus, onFocused }: ModPanelProps) {
             map={map}
           />
         </div>
-        <div className="tolvo-modpanel-column tolvo-scroll">
+        <div className="tolvo-modpanel-column tolvo-scroll" data-test="modpanel-column">
           <LogFormPart
             guildId={id}
             types={types.data ?? (types.error ? NO_TYPES : null)}
@@ -135,7 +134,7 @@ export function ModPanel({ server, focus, onFocused }: ModPanelProps) {
           />
           <FeedPart entries={feed} headshots={headshots} commands={data?.commandLogs !== null} error={snapshot.error} now={now} onOpen={openPlayer} />
         </div>
-        <div className="tolvo-modpanel-column tolvo-scroll">
+        <div className="tolvo-modpanel-column tolvo-scroll" data-test="modpanel-column">
           <LogsPart guildId={id} me={user?.id ?? null} refreshKey={logCounter} canDelete={server.tier !== "staff"} now={now} onOpen={openRecord} />
         </div>
       </div>

@@ -4,7 +4,6 @@ import type { ReactNode } from "react";
 import { AccountMenu } from "../shell/AccountMenu";
 import { TitleBar } from "../shell/TitleBar";
 import { SETTINGS_GROUPS, type SettingsTab } from "./settingsTabs";
-import "./settings.css";
 
 interface SettingsLayoutProps {
   tab: SettingsTab;
@@ -23,7 +22,7 @@ export function SettingsLayout({ tab, onTab, onBack, backLabel, children }: Sett
       </TitleBar>
       <div className="tolvo-settings-place">
         <nav className="tolvo-settings-nav tolvo-scroll" aria-label="Settings">
-          <button type="button" className="tolvo-settings-back" onClick={onBack}>
+          <button type="button" className="tolvo-settings-back" data-test="settings-back" onClick={onBack}>
             <ArrowLeft size={15} aria-hidden />
             {backLabel}
           </button>

@@ -6,19 +6,19 @@ import { MenuItem, MenuPanel, useMenuState } from "./menu";
 
 export function AccountMenu({ onSettings }: { onSettings?: () => void }) {
   const { user, server, selectServer, signOut } = useAccount();
-  const menu = useMenuState();
+  const { open, toggle, close, root } = useMenuState();
   if (user === null) return null;
   const name = user.displayName || user.username;
   const choose = (then: () => void) => () => {
-    menu.close();
+    close();
     then();
   };
   return (
-    <div className="tolvo-title-menu-root" ref={menu.root} data-no-drag>
-      <button type="button" className="tolvo-account-button" aria-label="Account" aria-expanded={menu.open} aria-haspopup="menu" onClick={menu.toggle}>
+    <div className="tolvo-title-menu-root" ref={root} data-no-drag>
+      <button type="button" className="tolvo-account-button" aria-label="Account" aria-expanded={open} aria-haspopup="menu" onClick={toggle}>
         <Avatar src={userAvatarImage(user)} name={name} round />
       </button>
-      <MenuPanel open={menu.open} align="right">
+      <MenuPanel open={open} align="right">
         <div className="tolvo-account-head">
           <Avatar src={userAvatarImage(user)} name={name} round sizeClass="tolvo-avatar-36" />
           <div className="tolvo-account-names">

@@ -32,7 +32,7 @@ export function CrashScreen({ message }: { message: string }) {
     <main className="tolvo-crash" role="alert">
       <h1>Something broke.</h1>
       <p>Tolvo Dunmo hit an error it could not recover from. Reloading usually fixes it, and your settings and shift are kept.</p>
-      <code className="tolvo-crash-message" title={message}>
+      <code className="tolvo-crash-message" data-test="crash-message" title={message}>
         {message}
       </code>
       <div className="tolvo-crash-buttons">

@@ -20,8 +20,8 @@ import type { SettingsTab } from "../settings/settingsTabs";
 import { useSettingsHandlers } from "./settingsHandlers";
 import { useRosterWatch } from "./useRosterWatch";
 import { useSnapshot } from "./useSnapshot";
+import { OPEN_PLAYER_EVENT } from "../../shared/pageEvents";
 
-export const OPEN_PLAYER_EVENT = "tolvo://open-player";
 
 export interface FocusPlayer {
   username: string;

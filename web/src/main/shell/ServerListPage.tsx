@@ -12,10 +12,10 @@ import { TitleBar } from "./TitleBar";
 function ServerRow({ server, line, department = false }: { server: ServerInfo; line?: string; department?: boolean }) {
   const { selectServer } = useAccount();
   return (
-    <button type="button" className="tolvo-server-row" data-department={department || undefined} onClick={() => selectServer(server.id)}>
+    <button type="button" className="tolvo-server-row" data-test="server-row" data-department={department || undefined} onClick={() => selectServer(server.id)}>
       <ServerIcon server={server} size={department ? 28 : 40} imageSize={department ? 64 : 128} className="tolvo-server-row-icon" />
       <span className="tolvo-server-row-text">
-        <span className="tolvo-server-row-label">{serverLabel(server)}</span>
+        <span className="tolvo-server-row-label" data-test="server-name">{serverLabel(server)}</span>
         {line && <span className="tolvo-server-row-line">{line}</span>}
       </span>
       <ChevronRight className="tolvo-server-row-chevron" size={16} aria-hidden />

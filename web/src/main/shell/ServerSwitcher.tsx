@@ -9,11 +9,11 @@ import { SWITCHER_MENU_MAX, groupServers, serverLabel } from "./servers";
 
 export function ServerSwitcher({ server }: { server: ServerInfo }) {
   const { servers, selectServer } = useAccount();
-  const menu = useMenuState();
+  const { open, toggle, close, root } = useMenuState();
   const list = servers ?? [];
   const direct = list.length > SWITCHER_MENU_MAX;
   const choose = (id: string | null) => {
-    menu.close();
+    close();
     selectServer(id);
   };
   const entry = (item: ServerInfo, department: boolean) => (
@@ -24,21 +24,21 @@ export function ServerSwitcher({ server }: { server: ServerInfo }) {
     </MenuItem>
   );
   return (
-    <div className="tolvo-title-menu-root tolvo-switcher" ref={menu.root} data-no-drag>
+    <div className="tolvo-title-menu-root tolvo-switcher" ref={root} data-no-drag>
       <button
         type="button"
         className="tolvo-switcher-button"
         title={direct ? "All Servers" : undefined}
-        aria-expanded={direct ? undefined : menu.open}
+        aria-expanded={direct ? undefined : open}
         aria-haspopup={direct ? undefined : "menu"}
-        onClick={direct ? () => selectServer(null) : menu.toggle}
+        onClick={direct ? () => selectServer(null) : toggle}
       >
         <ServerIcon server={server} size={24} imageSize={64} className="tolvo-switcher-icon" />
-        <span className="tolvo-switcher-label">{serverLabel(server)}</span>
+        <span className="tolvo-switcher-label" data-test="server-switcher-label">{serverLabel(server)}</span>
         {direct ? <LayoutGrid size={13} aria-hidden /> : <ChevronDown size={14} aria-hidden />}
       </button>
       {!direct && (
-        <MenuPanel open={menu.open} align="left">
+        <MenuPanel open={open} align="left">
           {groupServers(list).map((group) => [entry(group.main, false), ...group.departments.map((department) => entry(department, true))])}
           <div className="tolvo-title-menu-rule" />
           <MenuItem onSelect={() => choose(null)}>

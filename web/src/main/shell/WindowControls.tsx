@@ -38,7 +38,7 @@ export function WindowControls() {
       <button type="button" aria-label={maximized ? "Restore" : "Maximize"} onClick={() => windowOperation((window) => window.toggleMaximize())}>
         {maximized ? <Copy size={12} aria-hidden /> : <Square size={12} aria-hidden />}
       </button>
-      <button type="button" aria-label="Close" className="tolvo-window-close" onClick={() => windowOperation((window) => window.close())}>
+      <button type="button" aria-label="Close" className="tolvo-window-close" data-test="window-close" onClick={() => windowOperation((window) => window.close())}>
         <X size={15} aria-hidden />
       </button>
     </div>

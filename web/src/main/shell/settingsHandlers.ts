@@ -15,7 +15,7 @@ export interface SettingsHandlers {
   onSaveGlobal(action: GlobalAction, combo: string): void;
 }
 
-export const failureToast = (title: string, failure: unknown): Toast => ({
+export const unsavedChangeToast = (title: string, failure: unknown): Toast => ({
   kind: "error",
   title,
   body: typeof failure === "string" ? failure : "Tolvo Dunmo could not save that change.",
@@ -51,7 +51,7 @@ export function useSettingsHandlers({ setSnapshot, setConflict, refreshSnapshot,
         },
         (failure: unknown) => {
           answered();
-          toast(failureToast(failureTitle, failure));
+          toast(unsavedChangeToast(failureTitle, failure));
         },
       );
     },
@@ -70,7 +70,7 @@ export function useSettingsHandlers({ setSnapshot, setConflict, refreshSnapshot,
         },
         (failure: unknown) => {
           answered();
-          toast(failureToast("That setting wasn't saved", failure));
+          toast(unsavedChangeToast("That setting wasn't saved", failure));
           refreshSnapshot();
         },
       );

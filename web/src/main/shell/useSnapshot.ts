@@ -1,5 +1,5 @@
 // The back end's status snapshot, read every 2 s while the window has focus.
-import { useCallback, useRef, useState } from "react";
+import { useCallback, useState } from "react";
 import { useFocusedInterval } from "../../api/useFocusedInterval";
 import { NativeCommands } from "../../shared/nativeCommands";
 import type { StatusSnapshot } from "../../shared/nativeRecords";
@@ -15,17 +15,16 @@ export interface SnapshotWrites {
 
 export function useSnapshot() {
   const [snapshot, setSnapshot] = useState<StatusSnapshot | null>(null);
-  const writes = useRef<SnapshotWrites | null>(null);
-  writes.current ??= { settings: writeSequence(), keybinds: writeSequence() };
+  const [writes] = useState<SnapshotWrites>(() => ({ settings: writeSequence(), keybinds: writeSequence() }));
   const refreshSnapshot = useCallback(() => {
-    const { settings, keybinds } = writes.current as SnapshotWrites;
+    const { settings, keybinds } = writes;
     const sentAt = { settings: settings.stamp(), keybinds: keybinds.stamp() };
     NativeCommands.snapshot().then(
       (reply) =>
         setSnapshot((held) => joinPoll(held, reply, { settings: settings.settled(sentAt.settings), keybinds: keybinds.settled(sentAt.keybinds) })),
       () => undefined,
     );
-  }, []);
+  }, [writes]);
   useFocusedInterval(refreshSnapshot, SNAPSHOT_POLL_MS);
-  return { snapshot, setSnapshot, refreshSnapshot, writes: writes.current };
+  return { snapshot, setSnapshot, refreshSnapshot, writes };
 }

@@ -5,7 +5,6 @@ import { Button, PageFrame, PageSearchField, formatAgo, useNow } from "../../sha
 import { filterNotifications, notificationLine, recordKind, recordText } from "./notificationFilter";
 import { clearNotifications, useNotifications } from "./notificationStore";
 import { TOAST_ICONS } from "./ToastCard";
-import "./toasts.css";
 
 const dateText = (at: number) => new Date(at).toLocaleString(undefined, { month: "short", day: "numeric", hour: "2-digit", minute: "2-digit" });
 

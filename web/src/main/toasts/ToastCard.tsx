@@ -1,7 +1,7 @@
 // One card of the toast stack.
 import { Bell, Check, Megaphone, ShieldUser, TriangleAlert, X, type LucideIcon } from "lucide-react";
 import { AnimatePresence, motion } from "motion/react";
-import { useLayoutEffect, useRef, useState } from "react";
+import { useEffectEvent, useLayoutEffect, useRef, useState } from "react";
 import { countBadge, emergencyTone, toastKind, type Toast, type ToastKind } from "./toastStack";
 
 export const TOAST_ICONS: Readonly<Record<ToastKind, LucideIcon>> = {
@@ -27,17 +27,18 @@ export function ToastCard({ toast, count, clipHeight = null, onDismiss, onHeight
   const [focused, setFocused] = useState(false);
   const card = useRef<HTMLDivElement>(null);
 
+  // The height callback changes every render; the observer reports to the latest one.
+  const measured = onHeight !== undefined;
+  const reportHeight = useEffectEvent((height: number) => onHeight?.(height));
   useLayoutEffect(() => {
     const element = card.current;
-    if (!element || !onHeight) return;
-    onHeight(element.offsetHeight);
+    if (!element || !measured) return;
+    reportHeight(element.offsetHeight);
     if (typeof ResizeObserver === "undefined") return;
-    const observer = new ResizeObserver(() => onHeight(element.offsetHeight));
+    const observer = new ResizeObserver(() => reportHeight(element.offsetHeight));
     observer.observe(element);
     return () => observer.disconnect();
-    // the height callback changes every render; the observer need not follow it
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
+  }, [measured]);
 
   const showSource = (pointed || focused) && toast.meta !== undefined && toast.source !== undefined;
   const light = toast.meta === undefined && toast.body === undefined;
@@ -67,7 +68,7 @@ export function ToastCard({ toast, count, clipHeight = null, onDismiss, onHeight
             </AnimatePresence>
           </div>
         )}
-        <div className="tolvo-toast-title" data-light={light || undefined}>
+        <div className="tolvo-toast-title" data-test="toast-title" data-light={light || undefined}>
           {toast.title}
         </div>
         {toast.body !== undefined && <div className="tolvo-toast-body">{toast.body}</div>}

@@ -6,7 +6,6 @@ import { appendNotification } from "./notificationStore";
 import { ToastCard } from "./ToastCard";
 import { lifetimeOf, pushToast, stackLayout, type Toast, type ToastEntry } from "./toastStack";
 import { ToastTimers } from "./toastTimers";
-import "./toasts.css";
 
 export type { Toast, ToastAction, ToastKind } from "./toastStack";
 
@@ -34,9 +33,9 @@ export function ToastProvider({ children }: { children: ReactNode }) {
   }, []);
   const remove = useCallback((id: number) => commit(entriesRef.current.filter((entry) => entry.id !== id)), [commit]);
 
-  const timersRef = useRef<ToastTimers | null>(null);
-  timersRef.current ??= new ToastTimers(remove);
-  const timers = timersRef.current;
+  // The timers call remove from their own timeouts only, never while rendering.
+  // eslint-disable-next-line react-hooks/refs
+  const [timers] = useState(() => new ToastTimers(remove));
 
   const dismiss = useCallback(
     (id: number) => {
@@ -106,6 +105,7 @@ export function ToastProvider({ children }: { children: ReactNode }) {
       {children}
       <motion.section
         className="tolvo-toast-region"
+        data-test="toast-region"
         aria-label="Notifications"
         aria-live="polite"
         animate={{ height: layout.regionHeight }}
@@ -118,6 +118,7 @@ export function ToastProvider({ children }: { children: ReactNode }) {
             <motion.div
               key="summary"
               className="tolvo-toast-summary"
+              data-test="toast-summary"
               style={{ bottom: layout.summaryAt }}
               initial={{ opacity: 0, y: 6 }}
               animate={{ opacity: 1, y: 0 }}

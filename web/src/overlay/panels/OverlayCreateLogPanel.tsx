@@ -8,6 +8,7 @@ import { KeyHint } from "../KeyHint";
 import { createErrorText, digitTypeIndex, offeredTypes, REASON_LIMIT, typeHint } from "./createLog";
 import { SidePanelFrame } from "./SidePanelFrame";
 import { TypeIconView } from "./TypeIconView";
+import { useLatest } from "../../shared/useLatest";
 
 export interface OverlayCreateLogPanelProps {
   guildId: string;
@@ -19,8 +20,7 @@ export interface OverlayCreateLogPanelProps {
 function TypeStep({ guildId, onChoose }: { guildId: string; onChoose: (type: PunishmentType) => void }) {
   const types = useCachedResource(`punishment-types:${guildId}`, () => api.punishments.types(guildId), undefined, true);
   const offered = offeredTypes(types.data);
-  const offeredRef = useRef(offered);
-  offeredRef.current = offered;
+  const offeredRef = useLatest(offered);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -32,7 +32,7 @@ function TypeStep({ guildId, onChoose }: { guildId: string; onChoose: (type: Pun
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [onChoose]);
+  }, [onChoose, offeredRef]);
 
   return (
     <div className="ov-type-step">

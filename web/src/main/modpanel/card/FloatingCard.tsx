@@ -5,7 +5,7 @@ import { useEffect, useLayoutEffect, useRef, useState, type PointerEvent as Reac
 import { AppIcon } from "../../../shared/controls";
 import { MotionPresets } from "../../../styles/motion";
 import { clampOffset, pressKeepsCard, rememberOffset, rememberedOffset, type Bounds, type Offset } from "./cardRules";
-import "./card.css";
+import { useLatest } from "../../../shared/useLatest";
 
 export interface FloatingCardProps {
   label: string;
@@ -40,8 +40,7 @@ export function FloatingCard({ label, title, slot, width = 372, onClose, childre
   const card = useRef<HTMLElement>(null);
   const layer = useRef<HTMLDivElement>(null);
   const drag = useRef<Drag | null>(null);
-  const latestClose = useRef(onClose);
-  latestClose.current = onClose;
+  const latestClose = useLatest(onClose);
 
   // The remembered offset was right for another card and another window: keep the card inside the layer
   // on opening and whenever the card or the window changes size.
@@ -78,7 +77,7 @@ export function FloatingCard({ label, title, slot, width = 372, onClose, childre
       window.removeEventListener("keydown", onKeyDown);
       document.removeEventListener("pointerdown", onPointerDown, true);
     };
-  }, []);
+  }, [latestClose]);
 
   const onHeaderPointerDown = (event: ReactPointerEvent) => {
     if (event.button !== 0 || (event.target as Element).closest("button") || !card.current || !layer.current) return;

@@ -18,7 +18,8 @@ import { playerPoint, teamColour, zoneFrame, zoneStatus } from "../map/geometry"
 import { GameMap } from "../map/GameMap";
 import { useMapData } from "../map/useMapData";
 import { REASON_MAX } from "../logs/logRules";
-import { inGameCommand, mayActInGame, robloxProfileUrl } from "./cardRules";
+import { robloxProfileUrl } from "../../../api/robloxProfile";
+import { inGameCommand, mayActInGame } from "./cardRules";
 import { FloatingCard } from "./FloatingCard";
 import { useCardLog } from "./useCardLog";
 
@@ -104,6 +105,7 @@ export function PlayerCard({ guildId, tier, player, onClose }: PlayerCardProps) 
   };
 
   const punishments = record.punishments;
+  // eslint-disable-next-line react-hooks/purity -- the record's ages count from the render that shows them
   const drawnAt = Date.now();
   return (
     <FloatingCard label="Player" title={`${player.username} record`} slot="player" onClose={onClose}>

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { clampOffset, inGameCommand, pressKeepsCard, robloxProfileUrl } from "./cardRules";
+import { robloxProfileUrl } from "../../../api/robloxProfile";
+import { clampOffset, inGameCommand, pressKeepsCard } from "./cardRules";
 
 describe("in-game commands", () => {
   it.each<[string, string, string, string | null]>([

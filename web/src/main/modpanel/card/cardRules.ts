@@ -1,5 +1,5 @@
 // The player card's rules: its in-game commands, which presses close it, and where a drag may take it.
-import { isRobloxId, type ServerTier } from "../../../api/records";
+import type { ServerTier } from "../../../api/records";
 import { isRobloxUsername } from "../logs/logRules";
 
 const IN_GAME_VERBS: Readonly<Record<string, string>> = { Kick: "kick", Ban: "ban" };
@@ -15,9 +15,6 @@ export function inGameCommand(type: string, username: string, reason: string): s
   const oneLine = reason.replace(/[\r\n\u2028\u2029]+/g, " ").trim();
   return `:${IN_GAME_VERBS[type]} ${username} ${oneLine}`;
 }
-
-export const robloxProfileUrl = (id: string | number | null | undefined): string | null =>
-  isRobloxId(id) ? `https://www.roblox.com/users/${id}/profile` : null;
 
 // Presses inside menus, toasts or marked elements count as presses inside the card.
 export const KEEP_CARD_SELECTOR = ".tolvo-menu, .tolvo-toast, [data-keep-card]";

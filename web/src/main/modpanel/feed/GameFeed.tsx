@@ -10,7 +10,6 @@ import { SearchField } from "../parts/SearchField";
 import { SegmentedControl } from "../parts/SegmentedControl";
 import { ServerGlyph } from "../parts/ServerGlyph";
 import { FEED_CAP, filterFeed, isGameServer, refName, type FeedEntry, type FeedKind } from "./feed";
-import "./feed.css";
 
 export interface GameFeedProps {
   entries: readonly FeedEntry[] | null;
@@ -49,7 +48,7 @@ const FeedRow = memo(function FeedRow({ entry, headshots, now, onOpen }: { entry
       ) : (
         <Avatar src={actorId != null ? headshots[String(actorId)] : null} name={refName(entry.actor)} round sizeClass="tolvo-avatar-24" />
       )}
-      <p className="tolvo-feed-text">
+      <p className="tolvo-feed-text" data-test="feed-text">
         <Name player={entry.actor} onOpen={onOpen} /> <span className="tolvo-feed-verb">{entry.verb}</span>
         {entry.target && (
           <>

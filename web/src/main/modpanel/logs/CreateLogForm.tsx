@@ -10,7 +10,6 @@ import { useToast } from "../../toasts/ToastProvider";
 import { LoadingBlock } from "../parts/LoadingBlock";
 import { PanelSection } from "../parts/PanelSection";
 import { EVIDENCE_MAX, evidenceAllowed, isRobloxUsername, REASON_MAX, USERNAME_MAX, usernameHint } from "./logRules";
-import "./logs.css";
 
 export interface CreateLogFormProps {
   guildId: string;

@@ -15,7 +15,6 @@ import { EvidenceLink } from "./EvidenceLink";
 import { useConfirmPress } from "./useConfirmPress";
 import { usePanelAction } from "./usePanelAction";
 import { usePunishmentPages } from "./usePunishmentPages";
-import "./logs.css";
 
 export interface PunishmentLogListProps {
   guildId: string;
@@ -115,7 +114,7 @@ export function PunishmentLogList({ guildId, me, refreshKey, canDelete, now, onO
     if (records.length === 0) return <EmptyState title="Nothing logged yet" line="Punishments logged here or with the bot show up here." />;
     return (
       <>
-        <ul className="tolvo-log-list">
+        <ul className="tolvo-log-list" data-test="punishment-list">
           {records.map((record) => (
             <RecordCard
               key={record.id}

@@ -19,6 +19,10 @@ export function usePunishmentPages(guildId: string, refreshKey: number) {
   const [reload, setReload] = useState(0);
   const extended = useRef(false);
   const run = useRef(0);
+  // Ending a run makes its late replies stale.
+  const endRun = useCallback(() => {
+    run.current++;
+  }, []);
 
   useEffect(() => {
     const thisRun = ++run.current;
@@ -55,12 +59,12 @@ export function usePunishmentPages(guildId: string, refreshKey: number) {
     window.addEventListener("focus", fetchFirst);
     document.addEventListener("visibilitychange", poll);
     return () => {
-      run.current++;
+      endRun();
       clearInterval(timer);
       window.removeEventListener("focus", fetchFirst);
       document.removeEventListener("visibilitychange", poll);
     };
-  }, [guildId, refreshKey, reload]);
+  }, [guildId, refreshKey, reload, endRun]);
 
   const loadMore = useCallback(() => {
     if (cursor === null || loadingMore) return;

@@ -6,7 +6,6 @@ import { classNames } from "../../../shared/classNames";
 import { WORLD_SIZE, type Frame, type Point } from "./geometry";
 import { MapBoundary } from "./MapBoundary";
 import { mapView, markerRadius, resizedImageUrl, seasonImage, type MapView } from "./mapView";
-import "./map.css";
 
 export interface MapMarker {
   id: string;

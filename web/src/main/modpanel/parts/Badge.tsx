@@ -1,5 +1,4 @@
 import type { ReactNode } from "react";
-import "./parts.css";
 
 export type BadgeTone = "neutral" | "good" | "warn" | "bad";
 

@@ -1,4 +1,3 @@
-import "./parts.css";
 
 export function EmptyState({ title, line }: { title: string; line?: string | null }) {
   return (

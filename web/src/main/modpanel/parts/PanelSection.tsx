@@ -1,6 +1,5 @@
 import type { ReactNode } from "react";
 import { classNames } from "../../../shared/classNames";
-import "./parts.css";
 
 export interface PanelSectionProps {
   title: ReactNode;
@@ -17,7 +16,7 @@ export function PanelSection({ title, sub, fill = false, label, className, child
     <section className={classNames("tolvo-panel-section", fill && "tolvo-panel-section-fill", className)} aria-label={label}>
       <header className="tolvo-panel-section-head">
         <h2 className="tolvo-panel-section-title">{title}</h2>
-        {sub !== undefined && sub !== null && <p className="tolvo-panel-section-sub">{sub}</p>}
+        {sub !== undefined && sub !== null && <p className="tolvo-panel-section-sub" data-test="section-sub">{sub}</p>}
       </header>
       {children}
     </section>

@@ -2,7 +2,6 @@ import { motion } from "motion/react";
 import { useId } from "react";
 import { MotionPresets } from "../../../styles/motion";
 import type { SelectOption } from "../../../shared/controls";
-import "./parts.css";
 
 export interface SegmentedControlProps {
   label: string;

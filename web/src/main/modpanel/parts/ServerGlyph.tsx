@@ -1,5 +1,4 @@
 import { Bot } from "lucide-react";
-import "./parts.css";
 
 // Stands for the game server itself where a person's avatar would be.
 export function ServerGlyph() {

@@ -10,7 +10,6 @@ import { EmptyState } from "../parts/EmptyState";
 import { LoadingBlock } from "../parts/LoadingBlock";
 import { PanelSection } from "../parts/PanelSection";
 import { liveDuration, onDutySubLine, sortShifts, staffName } from "./onDuty";
-import "./players.css";
 
 export interface OnDutyListProps {
   guildId: string;
@@ -21,6 +20,7 @@ export interface OnDutyListProps {
 export function OnDutyList({ guildId, shifts, me }: OnDutyListProps) {
   const members = useMembers(guildId, shifts?.map((shift) => shift.userId) ?? []);
   // Each poll's durations count from the moment its data arrived.
+  // eslint-disable-next-line react-hooks/purity -- taken once per poll's list, as the durations' origin
   const arrivedAt = useMemo(() => (shifts ? Date.now() : 0), [shifts]);
   const ordered = useMemo(() => (shifts ? sortShifts(shifts) : null), [shifts]);
   const now = useNow(1_000);

@@ -12,7 +12,6 @@ import { LoadingBlock } from "../parts/LoadingBlock";
 import { PanelSection } from "../parts/PanelSection";
 import { SearchField } from "../parts/SearchField";
 import { FILTER_ALL, FILTER_MAP, filterOptions, filterPlayers, mapLabel, permissionBadge, playerListSubLine, playerListTitle } from "./playerList";
-import "./players.css";
 
 export interface PlayerListProps {
   players: readonly ErlcPlayer[] | null;
@@ -33,7 +32,7 @@ function PlayerRow({ player, headshot, onOpen }: { player: ErlcPlayer; headshot:
       <button type="button" className="tolvo-player-row" onClick={() => onOpen(player)}>
         <Avatar src={headshot} name={player.username} round />
         <span className="tolvo-player-names">
-          <span className="tolvo-player-name">{player.username}</span>
+          <span className="tolvo-player-name" data-test="player-name">{player.username}</span>
           <span className="tolvo-player-team">{teamCallsignLabel(player.team, player.callsign)}</span>
         </span>
         {badge && <Badge>{badge}</Badge>}
@@ -69,7 +68,7 @@ export function PlayerList({ players, headshots, serverName, queue, error, onOpe
       return players.length > 0 ? <EmptyState title="Nobody matches" /> : <EmptyState title="No players in game" line="Players show up here when they join." />;
     }
     return (
-      <ul className="tolvo-player-list">
+      <ul className="tolvo-player-list" data-test="player-list">
         {shown.map((player) => (
           <PlayerRow key={`${player.id}:${player.username}`} player={player} headshot={headshots[String(player.id)]} onOpen={onOpen} />
         ))}

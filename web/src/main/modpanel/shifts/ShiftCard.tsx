@@ -10,7 +10,6 @@ import { useAccount } from "../../account/AccountProvider";
 import { Badge } from "../parts/Badge";
 import { ShiftClock } from "./ShiftClock";
 import type { ShiftControl } from "./useShiftControl";
-import "./shifts.css";
 
 const NO_TYPES = "You do not have access to any shift type here. Ask management for a role that opens one.";
 

@@ -3,13 +3,13 @@ import { useEffect, useRef } from "react";
 import { useToast } from "../../toasts/ToastProvider";
 import { decideAutoShift, type AutoShiftMode } from "./autoShift";
 import { useShiftControl } from "./useShiftControl";
+import { useLatest } from "../../../shared/useLatest";
 
 export function useAutoShift(robloxRunning: boolean | null, mode: AutoShiftMode): void {
   const control = useShiftControl();
   const toast = useToast();
   const previous = useRef<boolean | undefined>(undefined);
-  const latest = useRef(control);
-  latest.current = control;
+  const latest = useLatest(control);
   const loaded = control.history !== null;
 
   useEffect(() => {
@@ -24,5 +24,5 @@ export function useAutoShift(robloxRunning: boolean | null, mode: AutoShiftMode)
     }
     // The button acts with the hook's state at the time of the click.
     toast({ kind: "prompt", title: step.prompt.title, body: step.prompt.body, action: { label: step.prompt.button, run: () => latest.current.run(step.action) } });
-  }, [robloxRunning, mode, loaded, toast]);
+  }, [robloxRunning, mode, loaded, toast, latest]);
 }

@@ -5,7 +5,7 @@ import { forwardRef, type MouseEvent } from "react";
 import { AvatarTile, Button, Checkbox, formatAccountAge, formatAgo } from "../../../shared/controls";
 import type { HistoryEntry } from "../../../shared/nativeRecords";
 import { openExternal } from "../../../shared/shellPlugins";
-import { robloxProfileUrl } from "../../modpanel/card/cardRules";
+import { robloxProfileUrl } from "../../../api/robloxProfile";
 import { useCopyMark } from "./useCopyMark";
 
 interface HistoryRowProps {
@@ -36,6 +36,7 @@ export const HistoryRow = forwardRef<HTMLDivElement, HistoryRowProps>(function H
       aria-selected={selected}
       tabIndex={focused ? 0 : -1}
       className="tolvo-history-row"
+      data-test="history-row"
       data-selected={selected || undefined}
       data-selecting={selecting || undefined}
       initial={{ opacity: 0 }}
@@ -62,7 +63,7 @@ export const HistoryRow = forwardRef<HTMLDivElement, HistoryRowProps>(function H
           {entry.hasVerifiedBadge && <BadgeCheck className="tolvo-history-verified" size={14} aria-label="Verified badge" />}
           {entry.isBanned && <Ban className="tolvo-history-banned" size={14} aria-label="Terminated" />}
         </span>
-        <span className="tolvo-history-details">{details.join(" · ")}</span>
+        <span className="tolvo-history-details" data-test="history-details">{details.join(" · ")}</span>
       </span>
       <span className="tolvo-history-actions" onClick={keepFromRow}>
         <span className="tolvo-history-ago">{formatAgo(entry.lastSeen, now)}</span>

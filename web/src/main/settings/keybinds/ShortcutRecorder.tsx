@@ -5,6 +5,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { MotionPresets } from "../../../styles/motion";
 import { thisComputer } from "./platform";
 import { RECORDED_MOUSE_BUTTONS, comboFromKey, comboFromMouse, heldModifiers, keycapLabel, keycaps, type ModifierName } from "./shortcutKeys";
+import { useLatest } from "../../../shared/useLatest";
 
 export interface ShortcutRecorderProps {
   combo: string;
@@ -21,8 +22,7 @@ export function ShortcutRecorder({ combo, label, placeholder = "Set shortcut", a
   const [held, setHeld] = useState<ModifierName[]>([]);
   const button = useRef<HTMLButtonElement>(null);
   // The listeners read the newest callbacks without being set up again.
-  const callbacks = useRef({ onRecord, onCancel });
-  callbacks.current = { onRecord, onCancel };
+  const callbacksRef = useLatest({ onRecord, onCancel });
 
   const stop = useCallback(() => {
     setRecording(false);
@@ -30,14 +30,14 @@ export function ShortcutRecorder({ combo, label, placeholder = "Set shortcut", a
   }, []);
   const cancel = useCallback(() => {
     stop();
-    callbacks.current.onCancel?.();
-  }, [stop]);
+    callbacksRef.current.onCancel?.();
+  }, [stop, callbacksRef]);
   const record = useCallback(
     (text: string) => {
       stop();
-      callbacks.current.onRecord(text);
+      callbacksRef.current.onRecord(text);
     },
-    [stop],
+    [stop, callbacksRef],
   );
 
   useEffect(() => {

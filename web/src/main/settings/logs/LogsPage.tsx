@@ -63,11 +63,11 @@ export function LogsPage({ debugLog }: { debugLog: boolean }) {
         )}
       </div>
       {entries.length > 0 ? (
-        <ul className="tolvo-log-list" aria-label="Log">
+        <ul className="tolvo-diagnostic-list" aria-label="Log">
           {entries.map((entry, index) => (
             <li key={`${entry.at}-${index}`} className="tolvo-log-entry">
               <TriangleAlert className="tolvo-log-icon" size={15} aria-hidden />
-              <span className="tolvo-log-text">{entry.text}</span>
+              <span className="tolvo-log-text" data-test="log-text">{entry.text}</span>
               <time className="tolvo-log-age" title={dateText(entry.at)} dateTime={new Date(entry.at).toISOString()}>
                 {formatAgo(Math.floor(entry.at / 1000), now)}
               </time>
