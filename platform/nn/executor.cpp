@@ -65,4 +65,9 @@ std::size_t Executor::cached_plans() {
   return cache_.size();
 }
 
+bool Executor::has_plan(const std::vector<Shape>& shapes) {
+  std::lock_guard lock(mutex_);
+  return cache_.contains(shapes);
+}
+
 }  // namespace tolvo::nn::detail

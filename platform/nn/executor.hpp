@@ -22,6 +22,7 @@ class Executor {
   Result<std::vector<Tensor>, std::string> run(const std::vector<Tensor>& inputs);
   Result<std::vector<KernelChoice>, std::string> kernels_for(const std::vector<Shape>& shapes);
   std::size_t cached_plans();
+  bool has_plan(const std::vector<Shape>& shapes);
   const Graph& graph() const { return graph_; }
 
  private:

@@ -86,4 +86,11 @@ const HostTensor* Graph::constant(int value) const {
   return &*constants[value];
 }
 
+std::size_t Graph::constant_bytes() const {
+  std::size_t bytes = 0;
+  for (const auto& c : constants)
+    if (c) bytes += c->floats.size() * sizeof(float) + c->ints.size() * sizeof(int64_t);
+  return bytes;
+}
+
 }  // namespace tolvo::nn::detail

@@ -1,6 +1,7 @@
 // The model as the executor sees it: values by index, constants decoded, nodes in execution order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -84,6 +85,8 @@ struct Graph {
   int add_value(std::string name);
   int add_constant(std::string name, HostTensor tensor);
   const HostTensor* constant(int value) const;
+  // Bytes held by the decoded constants' values.
+  std::size_t constant_bytes() const;
 };
 
 }  // namespace tolvo::nn::detail

@@ -24,6 +24,7 @@ class Rewriter {
     for (std::size_t n = 0; n < g_.nodes.size(); ++n)
       if (!dead_[n]) kept.push_back(std::move(g_.nodes[n]));
     g_.nodes = std::move(kept);
+    release_unread_constants();
     return std::move(g_);
   }
 
@@ -39,6 +40,18 @@ class Rewriter {
         if (out >= 0) producer_[out] = static_cast<int>(n);
     }
     for (int out : g_.outputs) consumers_[out] += 2;  // a graph output is never folded away
+  }
+
+  // Folding leaves the original weights, batch-norm parameters and fused bounds behind; the rewritten
+  // graph never reads them again, so they would only hold a second copy of the weights.
+  void release_unread_constants() {
+    std::vector<bool> read(g_.constants.size(), false);
+    for (const Node& node : g_.nodes)
+      for (int in : node.inputs)
+        if (in >= 0) read[in] = true;
+    for (int out : g_.outputs) read[out] = true;
+    for (std::size_t id = 0; id < read.size(); ++id)
+      if (!read[id]) g_.constants[id].reset();
   }
 
   // The node that produces `value` when it is read by exactly one node.

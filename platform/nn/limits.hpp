@@ -14,6 +14,11 @@ inline constexpr int64_t max_dim = int64_t{1} << 31;
 // Per tensor, weights and activations alike: 256 Mi elements (1 GiB of floats).
 inline constexpr int64_t max_elements = int64_t{1} << 28;
 inline constexpr std::size_t max_attribute_values = 4096;
-inline constexpr std::size_t cached_plans = 16;
+// Compiled plans kept per model. Each holds its working buffers (a few MB for detection), so an unbounded
+// set grows with every new size. Detection sees one shape per capture region size, which is configured and
+// rarely changes; recognition sees a width per name read. Four keeps the current region's plan and the last
+// few names', so capturing the same player again replans nothing; an evicted size costs one replan (about
+// 20 ms for recognition), its weights stay converted.
+inline constexpr std::size_t cached_plans = 4;
 
 }  // namespace tolvo::nn::limits

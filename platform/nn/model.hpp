@@ -3,7 +3,7 @@
 // Model files are treated as untrusted: every refusal (malformed protobuf, unsupported operator,
 // oversized tensor, inconsistent shapes) comes back as an error text, never as a crash or exception.
 // Shapes are inferred for each run, so inputs with open dimensions (any width) are fine; the compiled
-// form for each distinct set of input shapes is cached (up to 16 sets).
+// form for each distinct set of input shapes is cached (the few most recently used sets).
 //
 // Threads: `run` may be called from several threads at once on the same Model (and on copies of
 // it, which share one network). Calls are serialised by a mutex inside; each run itself uses all

@@ -11,6 +11,12 @@ Plan* PlanCache::find(const std::vector<Shape>& shapes) {
   return nullptr;
 }
 
+bool PlanCache::contains(const std::vector<Shape>& shapes) const {
+  for (const auto& entry : entries_)
+    if (entry.first == shapes) return true;
+  return false;
+}
+
 Plan* PlanCache::insert(std::vector<Shape> shapes, std::unique_ptr<Plan> plan) {
   entries_.emplace_front(std::move(shapes), std::move(plan));
   while (entries_.size() > capacity_) entries_.pop_back();

@@ -18,6 +18,8 @@ class PlanCache {
   Plan* find(const std::vector<Shape>& shapes);
   Plan* insert(std::vector<Shape> shapes, std::unique_ptr<Plan> plan);
   std::size_t size() const { return entries_.size(); }
+  // Whether a plan for `shapes` is kept, without counting as a use.
+  bool contains(const std::vector<Shape>& shapes) const;
 
  private:
   std::size_t capacity_;

@@ -1,4 +1,4 @@
-// Plans are cached per input shape (bounded), and one model serves several threads at once.
+// Plans are cached per input shape (the few most recently used), and one model serves several threads at once.
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -22,14 +22,21 @@ std::vector<std::byte> small_conv_model() {
   return m.bytes();
 }
 
-TEST(PlanCache, ReusesPlansPerShapeAndKeepsABoundedNumber) {
-  auto graph = detail::read_onnx(small_conv_model());
-  ASSERT_TRUE(graph) << graph.error();
-  detail::Executor executor(detail::rewrite_for_fast_kernels(std::move(*graph)), detail::KernelMode::fast);
+detail::Executor fast_executor(const std::vector<std::byte>& bytes) {
+  auto graph = detail::read_onnx(bytes);
+  EXPECT_TRUE(graph) << graph.error();
+  return detail::Executor(detail::rewrite_for_fast_kernels(std::move(*graph)), detail::KernelMode::fast);
+}
+
+std::vector<Shape> width_shape(int64_t width) { return {{1, 4, 6, width}}; }
+
+TEST(PlanCache, ReusesPlansPerShapeAndKeepsAFew) {
+  detail::Executor executor = fast_executor(small_conv_model());
   for (int64_t w : {5, 6, 5, 6, 5}) ASSERT_TRUE(executor.run({random_tensor({1, 4, 6, w}, 1)}));
   EXPECT_EQ(executor.cached_plans(), 2u);
+  // Each plan holds its working buffers: a reader whose widths vary per capture must not keep one per width.
   for (int64_t w = 10; w < 40; ++w) ASSERT_TRUE(executor.run({random_tensor({1, 4, 6, w}, 1)}));
-  EXPECT_EQ(executor.cached_plans(), 16u);
+  EXPECT_EQ(executor.cached_plans(), 4u);
   // An evicted size is planned again and still gives the same answer.
   const Tensor x = random_tensor({1, 4, 6, 5}, 2);
   auto again = executor.run({x});
@@ -38,6 +45,27 @@ TEST(PlanCache, ReusesPlansPerShapeAndKeepsABoundedNumber) {
   auto expected = reference->run({x});
   ASSERT_TRUE(expected);
   EXPECT_LE(max_abs_diff((*again)[0], (*expected)[0]), 1e-5f);
+}
+
+TEST(PlanCache, EvictsTheLeastRecentlyUsedSizeAndReplansItTheSame) {
+  detail::Executor executor = fast_executor(small_conv_model());
+  std::vector<Tensor> inputs, first;
+  for (int64_t w : {7, 8, 9, 10}) {
+    inputs.push_back(random_tensor({1, 4, 6, w}, 80 + static_cast<int>(w)));
+    auto out = executor.run({inputs.back()});
+    ASSERT_TRUE(out) << out.error();
+    first.push_back((*out)[0]);
+  }
+  ASSERT_TRUE(executor.run({inputs[0]}));  // width 7 used again: width 8 is now the least recent
+  ASSERT_TRUE(executor.run({random_tensor({1, 4, 6, 11}, 3)}));
+  EXPECT_EQ(executor.cached_plans(), 4u);
+  EXPECT_FALSE(executor.has_plan(width_shape(8)));
+  for (int64_t w : {7, 9, 10, 11}) EXPECT_TRUE(executor.has_plan(width_shape(w))) << "width " << w;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    auto out = executor.run({inputs[i]});
+    ASSERT_TRUE(out) << out.error();
+    EXPECT_EQ((*out)[0].data, first[i].data) << "input " << i;
+  }
 }
 
 // Kernels read an input where the caller keeps it; a plain loop reading the same input gets a copy. Each run

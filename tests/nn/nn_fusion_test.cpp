@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/nn/graph_rewrite.hpp"
+#include "platform/nn/onnx_reader.hpp"
 #include "tests/nn/nn_test_support.hpp"
 #include "tests/nn/onnx_builder.hpp"
 
@@ -118,6 +120,37 @@ INSTANTIATE_TEST_SUITE_P(
                      b.node("Add", {"n", "c"}, {"y"});
                    }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Folding makes new weights; the originals it replaced must not stay decoded beside them. Weights the
+// rewritten graph still reads stay.
+TEST(FoldedWeights, OriginalsAreReleasedOnceReplaced) {
+  const int64_t c = 12;
+  const std::size_t weights = c * 6 * 9 * sizeof(float), per_channel = c * sizeof(float);
+  struct Case {
+    const char* name;
+    bool convolution_read_again;  // then nothing is folded
+    std::size_t kept_bytes;
+  };
+  const Case cases[] = {
+      {"folded", false, weights + per_channel},        // the folded weights and bias only
+      {"read_twice", true, weights + 4 * per_channel},  // the weights and batch norm as written
+  };
+  for (const Case& k : cases) {
+    OnnxBuilder b(11);
+    b.input("x", {1, 6, 9, -1})
+        .weights("w", {c, 6, 3, 3}, random_values(c * 6 * 9, 5))
+        .node("Conv", {"x", "w"}, {"c"}, {ints_attr("pads", {1, 1, 1, 1})});
+    batch_norm(b, c, "c", "n");
+    if (k.convolution_read_again) b.node("Add", {"n", "c"}, {"y"});
+    else b.node("Relu", {"n"}, {"y"});
+    b.output("y");
+    auto graph = detail::read_onnx(b.bytes());
+    ASSERT_TRUE(graph) << graph.error();
+    EXPECT_EQ(graph->constant_bytes(), weights + 4 * per_channel) << k.name;
+    const detail::Graph rewritten = detail::rewrite_for_fast_kernels(std::move(*graph));
+    EXPECT_EQ(rewritten.constant_bytes(), k.kept_bytes) << k.name;
+  }
+}
 
 }  // namespace
 }  // namespace tolvo::nn::testing
