@@ -16,9 +16,9 @@ inline constexpr int64_t max_elements = int64_t{1} << 28;
 inline constexpr std::size_t max_attribute_values = 4096;
 // Compiled plans kept per model. Each holds its working buffers (a few MB for detection), so an unbounded
 // set grows with every new size. Detection sees one shape per capture region size, which is configured and
-// rarely changes; recognition sees a width per name read. Four keeps the current region's plan and the last
-// few names', so capturing the same player again replans nothing; an evicted size costs one replan (about
-// 20 ms for recognition), its weights stay converted.
-inline constexpr std::size_t cached_plans = 4;
+// rarely changes; recognition sees a width per name read, and one capture reads several names. Eight keeps the
+// current region's plan and the widths of the last capture or two, so reading the same names again replans
+// nothing; an evicted size costs one replan (about 20 ms for recognition), its weights stay converted.
+inline constexpr std::size_t cached_plans = 8;
 
 }  // namespace tolvo::nn::limits

@@ -5,6 +5,7 @@
 
 #include "platform/nn/executor.hpp"
 #include "platform/nn/graph_rewrite.hpp"
+#include "platform/nn/limits.hpp"
 #include "platform/nn/onnx_reader.hpp"
 #include "tests/nn/nn_test_support.hpp"
 #include "tests/nn/onnx_builder.hpp"
@@ -36,7 +37,7 @@ TEST(PlanCache, ReusesPlansPerShapeAndKeepsAFew) {
   EXPECT_EQ(executor.cached_plans(), 2u);
   // Each plan holds its working buffers: a reader whose widths vary per capture must not keep one per width.
   for (int64_t w = 10; w < 40; ++w) ASSERT_TRUE(executor.run({random_tensor({1, 4, 6, w}, 1)}));
-  EXPECT_EQ(executor.cached_plans(), 4u);
+  EXPECT_EQ(executor.cached_plans(), limits::cached_plans);
   // An evicted size is planned again and still gives the same answer.
   const Tensor x = random_tensor({1, 4, 6, 5}, 2);
   auto again = executor.run({x});
@@ -49,18 +50,21 @@ TEST(PlanCache, ReusesPlansPerShapeAndKeepsAFew) {
 
 TEST(PlanCache, EvictsTheLeastRecentlyUsedSizeAndReplansItTheSame) {
   detail::Executor executor = fast_executor(small_conv_model());
+  const auto cap = static_cast<int64_t>(limits::cached_plans);
+  const int64_t first_width = 7, newest_width = first_width + cap;
   std::vector<Tensor> inputs, first;
-  for (int64_t w : {7, 8, 9, 10}) {
+  for (int64_t w = first_width; w < newest_width; ++w) {
     inputs.push_back(random_tensor({1, 4, 6, w}, 80 + static_cast<int>(w)));
     auto out = executor.run({inputs.back()});
     ASSERT_TRUE(out) << out.error();
     first.push_back((*out)[0]);
   }
-  ASSERT_TRUE(executor.run({inputs[0]}));  // width 7 used again: width 8 is now the least recent
-  ASSERT_TRUE(executor.run({random_tensor({1, 4, 6, 11}, 3)}));
-  EXPECT_EQ(executor.cached_plans(), 4u);
-  EXPECT_FALSE(executor.has_plan(width_shape(8)));
-  for (int64_t w : {7, 9, 10, 11}) EXPECT_TRUE(executor.has_plan(width_shape(w))) << "width " << w;
+  ASSERT_TRUE(executor.run({inputs[0]}));  // the first width used again: the second is now the least recent
+  ASSERT_TRUE(executor.run({random_tensor({1, 4, 6, newest_width}, 3)}));
+  EXPECT_EQ(executor.cached_plans(), limits::cached_plans);
+  EXPECT_FALSE(executor.has_plan(width_shape(first_width + 1)));
+  EXPECT_TRUE(executor.has_plan(width_shape(first_width)));
+  for (int64_t w = first_width + 2; w <= newest_width; ++w) EXPECT_TRUE(executor.has_plan(width_shape(w))) << "width " << w;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     auto out = executor.run({inputs[i]});
     ASSERT_TRUE(out) << out.error();
