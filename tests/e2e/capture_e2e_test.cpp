@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "src/overlay/overlay_panel.hpp"
@@ -97,8 +98,14 @@ TEST_F(CaptureRoad, PressOverANameTagReadsCopiesRecordsAndHidesAgain) {
   const auto anchor = overlay::anchor_position(config::OverlayPosition::topCenter, {0, 0, 1920, 1080, 1},
                                                (*window)["width"].get<double>(), (*window)["height"].get<double>());
   EXPECT_NEAR((*window)["x"].get<double>(), anchor.x, 2) << window->dump();
-  // The window manager keeps the frame on screen, so an anchor above the top edge lands on it.
-  EXPECT_NEAR((*window)["y"].get<double>(), std::max(anchor.y, 0.0), 2) << window->dump();
+  // The window manager first keeps a new frame on screen; the program then puts it back at its anchor.
+  EXPECT_TRUE(eventually(
+      [&] {
+        const auto now = app().window("overlay");
+        return now && std::abs((*now)["y"].get<double>() - anchor.y) <= 2;
+      },
+      capture_wait))
+      << app().window("overlay")->dump();
   EXPECT_FALSE(world_->grabbable(close_key)) << "the close key is free while the overlay shows";
 
   std::filesystem::create_directories(TOLVO_TEST_ARTIFACTS);

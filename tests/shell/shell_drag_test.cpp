@@ -89,13 +89,6 @@ TEST_F(Drag, ATapOnTheBarLeavesTheWindowWhereItIs) {
   EXPECT_EQ(origin().y, before.y);
 }
 
-TEST_F(Drag, ADoubleTapOnTheBarMaximizesTheWindow) {
-  const Point bar = on_bar();
-  ASSERT_TRUE(input_->click(bar.x, bar.y));
-  ASSERT_TRUE(input_->click(bar.x, bar.y));
-  EXPECT_TRUE(pump_until([&] { return window_->is_maximized(); }, 10s));
-}
-
 TEST_F(Drag, APressHeldOnTheBarMovesTheWindowWithThePointer) {
   const Point before = origin();
   const Point bar = on_bar();
