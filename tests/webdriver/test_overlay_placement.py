@@ -102,6 +102,22 @@ def settled(app):
     return edges(second) if edges(second) == edges(first) and second["height"] == first["height"] else None
 
 
+def capture_once(app, presses, what):
+    """Presses until one capture shows a result: on a busy machine a press can end in an error card (the
+    program still taking the watched server's roster), which says nothing about where the card opens."""
+    for _ in range(3):
+        before = results_shown(app)
+        presses.capture("Builderman")
+        deadline = time.monotonic() + 45
+        while time.monotonic() < deadline:
+            if results_shown(app) > before:
+                return
+            time.sleep(0.2)
+        app.invoke("dismiss_overlay")
+    states = app.control({"op": "recorded", **STATES})["value"]
+    raise AssertionError(f"{what} showed no result in three presses; last states {states[-4:]}")
+
+
 def test_each_position_places_the_overlay_at_its_anchor_every_time(signed_in, position_restored):
     app = signed_in
     assert app.control({"op": "record", **STATES})["ok"]
@@ -110,9 +126,7 @@ def test_each_position_places_the_overlay_at_its_anchor_every_time(signed_in, po
     for position, (left, (edge, at)) in EXPECTED.items():
         set_position(app, position)
         for capture in range(CAPTURES):
-            before = results_shown(app)
-            presses.capture("Builderman")
-            app.wait_for(lambda: results_shown(app) > before, 90, f"{position}: capture {capture} showed no result")
+            capture_once(app, presses, f"{position}: capture {capture}")
             found = app.wait_for(lambda: settled(app), 30, f"{position}: capture {capture}: the card never settled")
             seen.setdefault(position, []).append(found)
             assert abs(found["left"] - left) <= TOLERANCE and abs(found[edge] - at) <= TOLERANCE, (
