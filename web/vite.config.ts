@@ -5,6 +5,8 @@ import react from "@vitejs/plugin-react";
 import { defineConfig } from "vitest/config";
 import { type BuildSettings, parseBuildSettings } from "./src/config/buildSettingsSchema";
 import { componentNames } from "./bundle/componentNames";
+import { APP_PAGES } from "./bundle/pageShell";
+import { pageShells } from "./bundle/pageShellPlugin";
 import { pageFontLogger, pageFonts } from "./fonts/pageFonts";
 
 const fromWebRoot = (path: string): string => fileURLToPath(new URL(path, import.meta.url));
@@ -29,7 +31,7 @@ export default defineConfig({
   root: fromWebRoot("."),
   base: "/",
   customLogger: pageFontLogger(),
-  plugins: [react(), pageFonts(), componentNames(fromWebRoot("src"))],
+  plugins: [react(), pageFonts(), componentNames(fromWebRoot("src")), pageShells(fromWebRoot("."), APP_PAGES)],
   resolve: {
     alias: { "@shell": fromWebRoot("../platform/shell/js/index.ts") },
   },
