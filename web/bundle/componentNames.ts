@@ -1,6 +1,6 @@
 // Minified pages still name their components where they crash. WebKit's stack frames, from which React builds
-// a component stack, name a function by its `displayName` when it has one, never by a renamed `name`; so each
-// component of our own modules gets its source name as `displayName` before the minifier renames it.
+// a component stack, name a function by its `displayName` when it has one; so each component of our own
+// modules gets its source name as `displayName` before the minifier renames it.
 import { type Plugin, parseAst } from "vite";
 
 type Parse = (code: string) => unknown;
