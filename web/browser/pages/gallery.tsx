@@ -1,5 +1,6 @@
 // Probe page: every shared control and style class on one page, for the screenshots of the page tests.
 import "../../src/styles/shared.css";
+import "./gallery.css";
 import { useState } from "react";
 import { Avatar } from "../../src/api/Avatar";
 import { TONE_CLASSES } from "../../src/api/display";
