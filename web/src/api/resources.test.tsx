@@ -5,7 +5,7 @@ import { ApiClient } from "./client";
 import { ApiTransport } from "./transport";
 import { fetchHeadshots, normaliseIds } from "./useHeadshots";
 import { fetchPlayerRecord } from "./usePlayerRecord";
-import { useFocusedInterval } from "./useFocusedInterval";
+import { useFocusedInterval } from "../shared/useFocusedInterval";
 
 const BASE = "https://api.example.test";
 

@@ -3,7 +3,7 @@ import { listen } from "@shell";
 import { useEffect, useEffectEvent, useState } from "react";
 import { NativeCommands } from "../shared/nativeCommands";
 import type { OverlayState } from "../shared/nativeRecords";
-import { followEvent } from "./followEvent";
+import { followEvent } from "../shared/followEvent";
 
 export const STATE_EVENT = "ondel://overlay-state";
 export const CLOSING_EVENT = "ondel://overlay-closing";

@@ -1,7 +1,7 @@
 // Whether another application is in front, so the card fades out of its way.
 import { invoke } from "@shell";
 import { useEffect, useState } from "react";
-import { followEvent } from "./followEvent";
+import { followEvent } from "../shared/followEvent";
 
 export const CONCEAL_EVENT = "tolvo://conceal";
 

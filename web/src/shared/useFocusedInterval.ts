@@ -1,6 +1,6 @@
 // Runs a callback now and every `interval` ms while the window has focus.
 import { useEffect, useEffectEvent } from "react";
-import { onWindowFocusChange } from "../shared/windowFocus";
+import { onWindowFocusChange } from "./windowFocus";
 
 export function useFocusedInterval(callback: () => void, interval: number): void {
   const tick = useEffectEvent(callback);
