@@ -3,7 +3,7 @@
 import "../../src/styles/shared.css";
 import "./longTexts.css";
 import type { ReactNode } from "react";
-import { TeamChip } from "../../src/api/TeamChip";
+import { TeamChip } from "../../src/shared/controls/TeamChip";
 import { Badge } from "../../src/main/modpanel/parts/Badge";
 import { HistoryRow } from "../../src/main/settings/history/HistoryRow";
 import { historyEntry } from "../../src/main/settings/history/testEntry";

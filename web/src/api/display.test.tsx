@@ -1,7 +1,7 @@
 import { act, render } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { classNames } from "../shared/classNames";
-import { Avatar } from "./Avatar";
+import { Avatar } from "../shared/controls/Avatar";
 import {
   formatClock,
   formatHours,
@@ -15,7 +15,7 @@ import {
   teamTone,
 } from "./display";
 import type { Shift } from "./records";
-import { TeamChip } from "./TeamChip";
+import { TeamChip } from "../shared/controls/TeamChip";
 
 describe("display helpers", () => {
   it.each([

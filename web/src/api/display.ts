@@ -1,6 +1,6 @@
 // Derived values and texts of the service's records.
 import { discordCdnOrigin } from "../config/build";
-import { cachedImageUrl } from "./imageCache";
+import { cachedImageUrl } from "../shared/imageCache";
 import type { PlayerLocation, ServerInfo, Shift } from "./records";
 
 export type TeamTone = "police" | "sheriff" | "fire" | "dot" | "jail" | "civilian";

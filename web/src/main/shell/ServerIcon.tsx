@@ -1,6 +1,6 @@
 import type { ServerInfo } from "../../api/records";
 import { serverIconImage } from "../../api/display";
-import { Avatar } from "../../api/Avatar";
+import { Avatar } from "../../shared/controls/Avatar";
 import { serverLabel } from "./servers";
 
 // A server's Discord icon, or the initials of its label.
