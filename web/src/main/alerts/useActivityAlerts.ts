@@ -4,7 +4,7 @@ import { useEffect } from "react";
 import { api } from "../../api/api";
 import type { CustomAlert } from "../../shared/nativeRecords";
 import { useAccount } from "../account/AccountProvider";
-import { serverLabel } from "../shell/servers";
+import { serverLabel } from "../account/servers";
 import { useToast } from "../toasts/ToastProvider";
 import { ACTIVITY_POLL_MS, applyPoll, FIRST_BASELINE, punishmentAlertText, RECENT_PUNISHMENTS } from "./activityPoll";
 import { emitAlert } from "./alertBus";
