@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { classNames } from "../classNames";
-import { initials } from "../../api/display";
+import { initials } from "./initials";
 
 export interface AvatarProps {
   src?: string | null;
