@@ -11,7 +11,7 @@ import { AccountContext } from "../account/AccountProvider";
 import { LiveFeedProvider } from "../live/LiveFeedProvider";
 import { ToastProvider } from "../toasts/ToastProvider";
 import { ModPanel } from "./ModPanel";
-import { account, SERVER, shift, USER } from "./testing/panelFixtures";
+import { account, SERVER, shift, USER } from "./panel.fixture";
 
 // Each mocked module's component, counting how often its own body runs (a memoised one keeps its memo).
 const { draws, countDraws } = vi.hoisted(() => {

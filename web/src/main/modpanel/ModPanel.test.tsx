@@ -8,7 +8,7 @@ import { AccountContext } from "../account/AccountProvider";
 import { LiveFeedProvider } from "../live/LiveFeedProvider";
 import { ToastProvider } from "../toasts/ToastProvider";
 import { ModPanel } from "./ModPanel";
-import { account, SERVER } from "./testing/panelFixtures";
+import { account, SERVER } from "./panel.fixture";
 
 const snapshot: ErlcSnapshot = {
   status: { name: "Main game", joinKey: "k" },
