@@ -7,6 +7,7 @@ import {
   streamClosed,
   unexpectedResponse,
 } from "./apiError";
+import type { Check } from "../shared/checks";
 import { EventFrameDecoder, type LiveEvent } from "./eventFrames";
 import { forgetApiFailure, reportApiFailure } from "./failureLog";
 import { defaultHttpFetch, type HttpFetch } from "./httpBridge";
@@ -69,10 +70,10 @@ export class ApiTransport {
 
   // `accepts` checks the reply's data: a reply it refuses is a failure of the request, so a record that keeps
   // failing its check is logged once, like any repeating failure, and only an accepted reply clears that.
-  request<T = unknown>(description: RequestDescription, accepts: (data: unknown) => boolean = () => true): Promise<Envelope<T>> {
+  request<T>(description: RequestDescription, accepts: Check<T>): Promise<Envelope<T>> {
     const url = this.baseUrl + description.path + queryText(description.query);
     const token = this.token();
-    const admit = (envelope: Envelope) => this.admit(description, envelope, accepts) as Envelope<T>;
+    const admit = (envelope: Envelope) => this.admit(description, envelope, accepts);
     if (description.method !== "GET") return this.send(description, url, token).then(admit);
     // Shared only between callers of the same session, so no one receives another sign-in's reply.
     const key = `${token ?? ""} ${url}`;
@@ -151,9 +152,10 @@ export class ApiTransport {
     return headers;
   }
 
-  private admit(description: RequestDescription, envelope: Envelope, accepts: (data: unknown) => boolean): Envelope {
+  private admit<T>(description: RequestDescription, envelope: Envelope, accepts: Check<T>): Envelope<T> {
     const { method, path } = description;
-    if (!accepts(envelope.data)) throw reportApiFailure(method, path, unexpectedResponse(200, "OK"));
+    const admitted = (reply: Envelope): reply is Envelope<T> => accepts(reply.data);
+    if (!admitted(envelope)) throw reportApiFailure(method, path, unexpectedResponse(200, "OK"));
     forgetApiFailure(method, path);
     return envelope;
   }
