@@ -31,7 +31,7 @@ import {
   type Punishment,
   type PunishmentType,
   type ServerInfo,
-  type ServiceSession,
+  type ServiceSessionReply,
   type Shift,
   type ShiftType,
 } from "./records";
@@ -92,7 +92,7 @@ export class ApiClient {
   auth = {
     desktopAuthorize: (challenge: string) =>
       this.one({ method: "GET", path: "/v1/oauth/desktop/authorize", query: { challenge } }, isUrlReply),
-    redeem: (ticket: string, verifier: string): Promise<Omit<ServiceSession, "guildId">> =>
+    redeem: (ticket: string, verifier: string): Promise<ServiceSessionReply> =>
       this.one({ method: "POST", path: "/v1/oauth/desktop/redeem", body: { ticket, verifier } }, isServiceSession),
     servers: (): Promise<ServerInfo[]> => this.many({ method: "GET", path: "/v1/oauth/servers" }, isServerInfo),
     refreshServers: () => this.ignored({ method: "POST", path: "/v1/me/servers/refresh" }),

@@ -76,7 +76,7 @@ export function AccountProvider({ children }: { children: ReactNode }) {
       try {
         const reply = await api.auth.redeem(ticket, verifier);
         writePendingVerifier(null);
-        applySession({ ...(reply as ServiceSession), guildId: null });
+        applySession({ ...reply, guildId: null });
         log("info", "auth", "Signed in with Discord");
         setStatus("signedIn");
         setError(null);
