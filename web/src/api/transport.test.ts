@@ -123,6 +123,17 @@ describe("failures", () => {
     expect(consoleLines).toEqual([["error", "[api] GET /v1/slow failed: 0 NETWORK_ERROR (AbortError: This operation was aborted)"]]);
   });
 
+  it.each<[string, string, unknown]>([
+    ["null", "/v1/null", null],
+    ["a list", "/v1/list", [1, 2]],
+    ["an envelope whose page is of another shape", "/v1/page", { data: [], page: { hasMore: "yes", cursor: null } }],
+  ])("refuse a 2xx body of %s as an unexpected response, logged", async (_, path, body) => {
+    const { http } = fakeHttp(() => jsonReply(200, body));
+    const error = await new ApiTransport(BASE, () => null, http).request({ method: "GET", path }, anything).catch((e: unknown) => e);
+    expect(error).toMatchObject({ status: 200, code: "UNEXPECTED_RESPONSE" });
+    expect(consoleLines).toEqual([["warn", `[api] GET ${path} failed: 200 UNEXPECTED_RESPONSE`]]);
+  });
+
   it("surface a 2xx body that is not JSON as a decoding error, unlogged", async () => {
     const { http } = fakeHttp(() => new Response("{broken", { status: 200 }));
     const error = await new ApiTransport(BASE, () => null, http).request({ method: "GET", path: "/v1/broken" }, anything).catch((e: unknown) => e);

@@ -7,7 +7,7 @@ import {
   streamClosed,
   unexpectedResponse,
 } from "./apiError";
-import type { Check } from "../shared/checks";
+import { anything, bool, optional, orNull, shape, text, type Check, type Checked } from "../shared/checks";
 import { EventFrameDecoder, type LiveEvent } from "./eventFrames";
 import { forgetApiFailure, reportApiFailure } from "./failureLog";
 import { defaultHttpFetch, type HttpFetch } from "./httpBridge";
@@ -22,16 +22,12 @@ export interface RequestDescription {
   idempotencyKey?: string;
 }
 
-export interface Page {
-  hasMore: boolean;
-  cursor: string | null;
-}
+const isPage = shape({ hasMore: bool, cursor: orNull(text) });
+export type Page = Checked<typeof isPage>;
 
-export interface Envelope<T = unknown> {
-  data: T;
-  page?: Page;
-  timestamp: string;
-}
+// The success reply around every record; its data is checked by each request's own check.
+const isEnvelope = shape({ data: anything, page: optional(isPage), timestamp: optional(text) });
+export type Envelope<T = unknown> = Omit<Checked<typeof isEnvelope>, "data"> & { data: T };
 
 export interface StreamHandle {
   close(): void;
@@ -184,6 +180,8 @@ export class ApiTransport {
       clearTimeout(timer);
     }
     if (response.status === 204) return { data: undefined, timestamp: new Date().toISOString() };
-    return JSON.parse(text) as Envelope;
+    const reply: unknown = JSON.parse(text);
+    if (!isEnvelope(reply)) throw reportApiFailure(method, path, unexpectedResponse(response.status, response.statusText));
+    return reply;
   }
 }
