@@ -16,8 +16,8 @@ interface Entry {
 
 function breakerCode(error: unknown): string | null {
   if (typeof error !== "object" || error === null || !("body" in error)) return null;
-  const body = (error as { body: unknown }).body;
-  const code = typeof body === "object" && body !== null ? (body as { code?: unknown }).code : undefined;
+  const { body } = error;
+  const code = typeof body === "object" && body !== null && "code" in body ? body.code : undefined;
   return typeof code === "string" && BREAKER_CODES.includes(code) ? code : null;
 }
 

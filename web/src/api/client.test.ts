@@ -95,6 +95,15 @@ describe("ApiClient", () => {
     expect((await client.erlc.players("9")).map((player) => player.username)).toEqual(["Ana"]);
   });
 
+  it("leaves a server with a tier the service does not name out of the list, keeping the others", async () => {
+    reply = () =>
+      envelope([
+        { id: "1", name: "Main", icon: null, tier: "management" },
+        { id: "2", name: "Other", icon: null, tier: "owner" },
+      ]);
+    expect((await client.auth.servers()).map((server) => server.id)).toEqual(["1"]);
+  });
+
   it("keeps the snapshot when one of its entries is malformed, dropping only that entry", async () => {
     const ana = { id: 1, username: "Ana", team: "Police", callsign: null, permission: "Normal", staff: false };
     const join = { at: 5, player: { id: 1, username: "Ana" }, joined: true };

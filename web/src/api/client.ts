@@ -8,7 +8,8 @@ import {
   isErlcSnapshot,
   isMapData,
   isMember,
-  isNamed,
+  isPunishmentType,
+  isShiftType,
   isPlaytime,
   isPunishment,
   isRobloxId,
@@ -30,12 +31,16 @@ import {
   type Punishment,
   type PunishmentType,
   type ServerInfo,
-  type ServiceSession,
+  type ServiceSessionReply,
   type Shift,
   type ShiftType,
 } from "./records";
+import { anything, list } from "../shared/checks";
 import type { ApiError } from "./apiError";
 import type { ApiTransport, QueryValue, RequestDescription, StreamHandle } from "./transport";
+
+// A list reply is taken entry by entry: a malformed entry costs only itself.
+const isAnyList = list(anything);
 
 export const serverPath = (server: string) => `/v1/servers/${server}`;
 
@@ -66,28 +71,28 @@ export class ApiClient {
 
   // A record that fails its check is refused; a list keeps only the elements that pass theirs.
   private async one<T>(description: RequestDescription, check: Check<T>): Promise<T> {
-    return (await this.transport.request(description, check)).data as T;
+    return (await this.transport.request(description, check)).data;
   }
 
   private async many<T>(description: RequestDescription, check: Check<T>): Promise<T[]> {
-    return ((await this.transport.request(description, Array.isArray)).data as unknown[]).filter(check);
+    return (await this.transport.request(description, isAnyList)).data.filter(check);
   }
 
   private async paged<T>(description: RequestDescription, check: Check<T>): Promise<PagedList<T>> {
-    const envelope = await this.transport.request(description, Array.isArray);
-    return { items: (envelope.data as unknown[]).filter(check), page: envelope.page ?? null };
+    const envelope = await this.transport.request(description, isAnyList);
+    return { items: envelope.data.filter(check), page: envelope.page ?? null };
   }
 
   private async ignored(description: RequestDescription): Promise<void> {
-    await this.transport.request(description);
+    await this.transport.request(description, anything);
   }
 
-  meta = async (): Promise<unknown> => (await this.transport.request({ method: "GET", path: "/v1/meta" })).data;
+  meta = async (): Promise<unknown> => (await this.transport.request({ method: "GET", path: "/v1/meta" }, anything)).data;
 
   auth = {
     desktopAuthorize: (challenge: string) =>
       this.one({ method: "GET", path: "/v1/oauth/desktop/authorize", query: { challenge } }, isUrlReply),
-    redeem: (ticket: string, verifier: string): Promise<Omit<ServiceSession, "guildId">> =>
+    redeem: (ticket: string, verifier: string): Promise<ServiceSessionReply> =>
       this.one({ method: "POST", path: "/v1/oauth/desktop/redeem", body: { ticket, verifier } }, isServiceSession),
     servers: (): Promise<ServerInfo[]> => this.many({ method: "GET", path: "/v1/oauth/servers" }, isServerInfo),
     refreshServers: () => this.ignored({ method: "POST", path: "/v1/me/servers/refresh" }),
@@ -114,7 +119,7 @@ export class ApiClient {
     list: (server: string, query: PunishmentQuery): Promise<PagedList<Punishment>> =>
       this.paged({ method: "GET", path: `${serverPath(server)}/punishments`, query }, isPunishment),
     types: (server: string): Promise<PunishmentType[]> =>
-      this.many({ method: "GET", path: `${serverPath(server)}/punishments/types` }, isNamed),
+      this.many({ method: "GET", path: `${serverPath(server)}/punishments/types` }, isPunishmentType),
     create: (server: string, input: PunishmentInput): Promise<void> => {
       const body: Record<string, string> = { username: input.username, type: input.type, reason: input.reason };
       if (isRobloxId(input.robloxId)) body.robloxId = String(input.robloxId);
@@ -146,7 +151,7 @@ export class ApiClient {
 
   shifts = {
     types: (server: string, userId?: string): Promise<ShiftType[]> =>
-      this.many({ method: "GET", path: `${serverPath(server)}/shifts/types`, query: { userId: userId || undefined } }, isNamed),
+      this.many({ method: "GET", path: `${serverPath(server)}/shifts/types`, query: { userId: userId || undefined } }, isShiftType),
     active: (server: string): Promise<Shift[]> => this.many({ method: "GET", path: `${serverPath(server)}/shifts/active` }, isShift),
     forUser: (server: string, userId: string, limit = 20): Promise<PagedList<Shift>> =>
       this.paged({ method: "GET", path: `${serverPath(server)}/shifts/users/${encodeURIComponent(userId)}`, query: { limit } }, isShift),

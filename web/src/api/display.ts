@@ -77,7 +77,7 @@ export function serverIconUrl(server: Pick<ServerInfo, "id" | "icon">, size = 12
 export const serverIconImage = (server: Pick<ServerInfo, "id" | "icon">, size = 128): string | undefined =>
   cachedImageUrl(serverIconUrl(server, size));
 
-export function userAvatarImage(user: { id: string; avatar: string | null | undefined }, size = 64): string | undefined {
+export function userAvatarImage(user: { id: string; avatar?: string | null }, size = 64): string | undefined {
   if (!user.avatar) return undefined;
   return cachedImageUrl(`${discordCdnOrigin}/avatars/${user.id}/${user.avatar}.${imageExtension(user.avatar)}?size=${size}`);
 }

@@ -47,12 +47,22 @@ describe("SessionStore", () => {
     expect(sessions.current()).toEqual(session("tok"));
   });
 
+  it("reads a record stored without a selected server as none selected", async () => {
+    localStorage.setItem(SESSION_KEY, JSON.stringify({ expiresAt: record.expiresAt, user }));
+    keychain = "tok";
+    const sessions = store();
+    await sessions.load();
+    expect(sessions.current()).toEqual(session("tok", { guildId: null }));
+  });
+
   it.each([
     ["a record without a keychain token", JSON.stringify(record), null, ["session_token"]],
     ["a keychain token without a record", null, "tok", []],
     ["expiresAt as text", JSON.stringify({ ...record, expiresAt: "soon" }), "tok", []],
     ["the value null", "null", "tok", []],
     ["broken JSON", "{expiresAt", "tok", []],
+    ["a record without its user", JSON.stringify({ ...record, user: undefined }), "tok", []],
+    ["a user without an id", JSON.stringify({ ...record, user: { username: "ana" } }), "tok", []],
   ])("loads %s as signed out, reading the keychain only with a record", async (_case, text, token, called) => {
     if (text !== null) localStorage.setItem(SESSION_KEY, text);
     keychain = token;

@@ -1,7 +1,8 @@
 // The user's sign-in across restarts and windows. The record lives in local storage without its token;
 // inside the shell the token lives only in the keychain, reached through the back end.
 import { logError } from "../shared/frontendLog";
-import type { ServiceSession } from "./records";
+import { anything, num, optional, orNull, shape, text, type Checked } from "../shared/checks";
+import { isServiceUser, type ServiceSession } from "./records";
 
 export const SESSION_KEY = "tolvo.session";
 
@@ -12,7 +13,12 @@ export interface SessionStoreDeps {
   now: () => number;
 }
 
-type StoredRecord = Omit<ServiceSession, "session"> & { session?: unknown };
+// The stored record is read back like a service reply; its token is there only while the keychain lacks it.
+const isStoredRecord = shape({ expiresAt: num, user: isServiceUser, guildId: optional(orNull(text)), session: optional(anything) });
+type StoredRecord = Checked<typeof isStoredRecord> & { [extra: string]: unknown };
+
+// A record stored without a selected server reads as none selected.
+const withToken = (record: StoredRecord, session: string): ServiceSession => ({ ...record, session, guildId: record.guildId ?? null });
 
 function withoutToken(session: ServiceSession): Omit<ServiceSession, "session"> {
   const { session: _token, ...record } = session;
@@ -37,11 +43,11 @@ export class SessionStore {
     const change = ++this.changes;
     const record = this.readRecord();
     if (!this.deps.inShell()) {
-      this.loaded = record && typeof record.session === "string" ? ({ ...record, session: record.session } as ServiceSession) : null;
+      this.loaded = record && typeof record.session === "string" ? withToken(record, record.session) : null;
       return;
     }
     if (record && typeof record.session === "string" && record.session !== "") {
-      const session = { ...record, session: record.session } as ServiceSession;
+      const session = withToken(record, record.session);
       this.loaded = session;
       this.unmovedToken = session.session;
       try {
@@ -60,8 +66,8 @@ export class SessionStore {
     }
     let session: ServiceSession | null = null;
     try {
-      const token = await this.deps.invoke<string | null>("session_token");
-      session = token ? ({ ...record, session: token } as ServiceSession) : null;
+      const token: unknown = await this.deps.invoke("session_token");
+      session = typeof token === "string" && token !== "" ? withToken(record, token) : null;
     } catch (error) {
       logError("auth", error, "Could not read the keychain");
     }
@@ -96,8 +102,7 @@ export class SessionStore {
       const text = this.deps.storage()?.getItem(SESSION_KEY);
       if (!text) return null;
       const value: unknown = JSON.parse(text);
-      if (typeof value !== "object" || value === null || Array.isArray(value)) return null;
-      return typeof (value as { expiresAt?: unknown }).expiresAt === "number" ? (value as StoredRecord) : null;
+      return isStoredRecord(value) ? value : null;
     } catch {
       return null;
     }

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { captureConsole } from "../../test/consoleLines";
 import { envelope, errorRecord, fakeHttp, jsonReply, neverUntilAborted, pushedBody } from "../../test/fakeHttp";
+import { anything } from "../shared/checks";
 import { ApiError } from "./apiError";
 import { ApiTransport, queryText } from "./transport";
 
@@ -23,10 +24,10 @@ describe("requests", () => {
     const replies: ((response: Response) => void)[] = [];
     const { http, sent } = fakeHttp(() => new Promise((resolve) => replies.push(resolve)));
     const transport = new ApiTransport(BASE, () => token, http);
-    const first = transport.request({ method: "GET", path: "/v1/oauth/servers" });
-    const second = transport.request({ method: "GET", path: "/v1/oauth/servers" });
+    const first = transport.request({ method: "GET", path: "/v1/oauth/servers" }, anything);
+    const second = transport.request({ method: "GET", path: "/v1/oauth/servers" }, anything);
     token = "t2";
-    const otherSession = transport.request({ method: "GET", path: "/v1/oauth/servers" });
+    const otherSession = transport.request({ method: "GET", path: "/v1/oauth/servers" }, anything);
     expect(sent).toHaveLength(2);
     expect(sent.map((request) => request.init.headers["x-session"])).toEqual(["t1", "t2"]);
     replies[0]?.(envelope(["mine"]));
@@ -34,7 +35,7 @@ describe("requests", () => {
     const [a, b, c] = await Promise.all([first, second, otherSession]);
     expect(a).toBe(b);
     expect(c.data).toEqual(["theirs"]);
-    const third = transport.request({ method: "GET", path: "/v1/oauth/servers" });
+    const third = transport.request({ method: "GET", path: "/v1/oauth/servers" }, anything);
     expect(sent).toHaveLength(3);
     replies[2]?.(envelope([]));
     await third;
@@ -45,9 +46,9 @@ describe("requests", () => {
     const transport = new ApiTransport(BASE, () => null, http);
     const body = { userId: "1" };
     const replies = await Promise.all([
-      transport.request({ method: "POST", path: "/v1/servers/1/shifts", body, idempotencyKey: "k1" }),
-      transport.request({ method: "POST", path: "/v1/servers/1/shifts", body }),
-      transport.request({ method: "POST", path: "/v1/oauth/logout" }),
+      transport.request({ method: "POST", path: "/v1/servers/1/shifts", body, idempotencyKey: "k1" }, anything),
+      transport.request({ method: "POST", path: "/v1/servers/1/shifts", body }, anything),
+      transport.request({ method: "POST", path: "/v1/oauth/logout" }, anything),
     ]);
     expect(sent.map((request) => request.init.headers)).toEqual([
       { accept: "application/json", "content-type": "application/json", "idempotency-key": "k1" },
@@ -71,7 +72,7 @@ describe("requests", () => {
 
   it("send the connect time-out and no session header for an empty token", async () => {
     const { http, sent } = fakeHttp(() => envelope(null));
-    await new ApiTransport(BASE, () => "", http).request({ method: "GET", path: "/v1/meta" });
+    await new ApiTransport(BASE, () => "", http).request({ method: "GET", path: "/v1/meta" }, anything);
     expect(sent[0]?.url).toBe(`${BASE}/v1/meta`);
     expect(sent[0]?.init.connectTimeout).toBe(10_000);
     expect(sent[0]?.init.headers).toEqual({ accept: "application/json" });
@@ -82,7 +83,7 @@ describe("failures", () => {
   it("take the service's error record whole", async () => {
     const record = errorRecord("UNAUTHORIZED", "Sign in again.");
     const { http } = fakeHttp(() => jsonReply(401, record));
-    const error = await new ApiTransport(BASE, () => "t", http).request({ method: "GET", path: "/v1/a401" }).catch((e: unknown) => e);
+    const error = await new ApiTransport(BASE, () => "t", http).request({ method: "GET", path: "/v1/a401" }, anything).catch((e: unknown) => e);
     expect(error).toBeInstanceOf(ApiError);
     expect(error).toMatchObject({ status: 401, message: "Sign in again.", body: record, code: "UNAUTHORIZED" });
     expect(consoleLines).toEqual([["warn", "[api] GET /v1/a401 failed: 401 UNAUTHORIZED"]]);
@@ -90,7 +91,7 @@ describe("failures", () => {
 
   it("turn a proxy's HTML page into an unexpected response, logged as an error", async () => {
     const { http } = fakeHttp(() => new Response("<html>Bad gateway</html>", { status: 502, statusText: "Bad Gateway" }));
-    const error = await new ApiTransport(BASE, () => null, http).request({ method: "GET", path: "/v1/a502" }).catch((e: unknown) => e);
+    const error = await new ApiTransport(BASE, () => null, http).request({ method: "GET", path: "/v1/a502" }, anything).catch((e: unknown) => e);
     expect(error).toMatchObject({ status: 502, code: "UNEXPECTED_RESPONSE", message: "Unexpected response from Tolvo" });
     expect((error as ApiError).body.error).toBe("Bad Gateway");
     expect(consoleLines).toEqual([["error", "[api] GET /v1/a502 failed: 502 UNEXPECTED_RESPONSE"]]);
@@ -103,7 +104,7 @@ describe("failures", () => {
       return status === 200 ? envelope(1) : jsonReply(status, errorRecord(`E${status}`, "down"));
     });
     const transport = new ApiTransport(BASE, () => null, http);
-    for (let i = 0; i < 6; i++) await transport.request({ method: "GET", path: "/v1/flaky", query: { n: i } }).catch(() => undefined);
+    for (let i = 0; i < 6; i++) await transport.request({ method: "GET", path: "/v1/flaky", query: { n: i } }, anything).catch(() => undefined);
     expect(consoleLines).toEqual([
       ["error", "[api] GET /v1/flaky failed: 503 E503"],
       ["error", "[api] GET /v1/flaky failed: 503 E503"],
@@ -114,7 +115,7 @@ describe("failures", () => {
   it("end a reply that takes longer than 20 s as a network error with its cause", async () => {
     vi.useFakeTimers();
     const { http } = fakeHttp((_url, init) => neverUntilAborted(init));
-    const pending = new ApiTransport(BASE, () => null, http).request({ method: "GET", path: "/v1/slow" }).catch((e: unknown) => e);
+    const pending = new ApiTransport(BASE, () => null, http).request({ method: "GET", path: "/v1/slow" }, anything).catch((e: unknown) => e);
     await vi.advanceTimersByTimeAsync(19_999);
     expect(consoleLines).toEqual([]);
     await vi.advanceTimersByTimeAsync(1);
@@ -122,9 +123,20 @@ describe("failures", () => {
     expect(consoleLines).toEqual([["error", "[api] GET /v1/slow failed: 0 NETWORK_ERROR (AbortError: This operation was aborted)"]]);
   });
 
+  it.each<[string, string, unknown]>([
+    ["null", "/v1/null", null],
+    ["a list", "/v1/list", [1, 2]],
+    ["an envelope whose page is of another shape", "/v1/page", { data: [], page: { hasMore: "yes", cursor: null } }],
+  ])("refuse a 2xx body of %s as an unexpected response, logged", async (_, path, body) => {
+    const { http } = fakeHttp(() => jsonReply(200, body));
+    const error = await new ApiTransport(BASE, () => null, http).request({ method: "GET", path }, anything).catch((e: unknown) => e);
+    expect(error).toMatchObject({ status: 200, code: "UNEXPECTED_RESPONSE" });
+    expect(consoleLines).toEqual([["warn", `[api] GET ${path} failed: 200 UNEXPECTED_RESPONSE`]]);
+  });
+
   it("surface a 2xx body that is not JSON as a decoding error, unlogged", async () => {
     const { http } = fakeHttp(() => new Response("{broken", { status: 200 }));
-    const error = await new ApiTransport(BASE, () => null, http).request({ method: "GET", path: "/v1/broken" }).catch((e: unknown) => e);
+    const error = await new ApiTransport(BASE, () => null, http).request({ method: "GET", path: "/v1/broken" }, anything).catch((e: unknown) => e);
     expect(error).toBeInstanceOf(SyntaxError);
     expect(consoleLines).toEqual([]);
   });

@@ -7,6 +7,7 @@ import {
   streamClosed,
   unexpectedResponse,
 } from "./apiError";
+import { anything, bool, optional, orNull, shape, text, type Check, type Checked } from "../shared/checks";
 import { EventFrameDecoder, type LiveEvent } from "./eventFrames";
 import { forgetApiFailure, reportApiFailure } from "./failureLog";
 import { defaultHttpFetch, type HttpFetch } from "./httpBridge";
@@ -21,16 +22,12 @@ export interface RequestDescription {
   idempotencyKey?: string;
 }
 
-export interface Page {
-  hasMore: boolean;
-  cursor: string | null;
-}
+const isPage = shape({ hasMore: bool, cursor: orNull(text) });
+export type Page = Checked<typeof isPage>;
 
-export interface Envelope<T = unknown> {
-  data: T;
-  page?: Page;
-  timestamp: string;
-}
+// The success reply around every record; its data is checked by each request's own check.
+const isEnvelope = shape({ data: anything, page: optional(isPage), timestamp: optional(text) });
+export type Envelope<T = unknown> = Omit<Checked<typeof isEnvelope>, "data"> & { data: T };
 
 export interface StreamHandle {
   close(): void;
@@ -69,10 +66,10 @@ export class ApiTransport {
 
   // `accepts` checks the reply's data: a reply it refuses is a failure of the request, so a record that keeps
   // failing its check is logged once, like any repeating failure, and only an accepted reply clears that.
-  request<T = unknown>(description: RequestDescription, accepts: (data: unknown) => boolean = () => true): Promise<Envelope<T>> {
+  request<T>(description: RequestDescription, accepts: Check<T>): Promise<Envelope<T>> {
     const url = this.baseUrl + description.path + queryText(description.query);
     const token = this.token();
-    const admit = (envelope: Envelope) => this.admit(description, envelope, accepts) as Envelope<T>;
+    const admit = (envelope: Envelope) => this.admit(description, envelope, accepts);
     if (description.method !== "GET") return this.send(description, url, token).then(admit);
     // Shared only between callers of the same session, so no one receives another sign-in's reply.
     const key = `${token ?? ""} ${url}`;
@@ -151,9 +148,10 @@ export class ApiTransport {
     return headers;
   }
 
-  private admit(description: RequestDescription, envelope: Envelope, accepts: (data: unknown) => boolean): Envelope {
+  private admit<T>(description: RequestDescription, envelope: Envelope, accepts: Check<T>): Envelope<T> {
     const { method, path } = description;
-    if (!accepts(envelope.data)) throw reportApiFailure(method, path, unexpectedResponse(200, "OK"));
+    const admitted = (reply: Envelope): reply is Envelope<T> => accepts(reply.data);
+    if (!admitted(envelope)) throw reportApiFailure(method, path, unexpectedResponse(200, "OK"));
     forgetApiFailure(method, path);
     return envelope;
   }
@@ -182,6 +180,8 @@ export class ApiTransport {
       clearTimeout(timer);
     }
     if (response.status === 204) return { data: undefined, timestamp: new Date().toISOString() };
-    return JSON.parse(text) as Envelope;
+    const reply: unknown = JSON.parse(text);
+    if (!isEnvelope(reply)) throw reportApiFailure(method, path, unexpectedResponse(response.status, response.statusText));
+    return reply;
   }
 }

@@ -15,7 +15,7 @@ export async function fetchHeadshots(client: ApiClient, server: string, ids: rea
   const batches: string[][] = [];
   for (let i = 0; i < ids.length; i += HEADSHOT_BATCH) batches.push(ids.slice(i, i + HEADSHOT_BATCH));
   const records = await Promise.all(batches.map((batch) => client.roblox.headshots(server, batch).catch(() => ({}))));
-  return Object.assign({}, ...records) as Record<string, string>;
+  return records.reduce<Record<string, string>>((all, record) => Object.assign(all, record), {});
 }
 
 export function useHeadshots(server: string | null | undefined, ids: readonly (string | number | null | undefined)[]): Record<string, string> {

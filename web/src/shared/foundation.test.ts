@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { installShellBridge, loggedLines, type InstalledBridge } from "../../test/shellBridge";
 import { describeError } from "./describeError";
 import { log, logNotice } from "./frontendLog";
-import { diagnosticLog, NativeCommands } from "./nativeCommands";
+import { diagnosticLog, NativeCommands, UnexpectedReply } from "./nativeCommands";
 
 const ERROR = 5;
 const WARN = 4;
@@ -22,6 +22,60 @@ describe("commands", () => {
     await expect(NativeCommands.updateSettings(settings)).rejects.toBe(failure);
     expect(bridge.invoke).toHaveBeenCalledWith("update_settings", { settings }, undefined);
     expect(loggedLines(bridge)).toEqual([[ERROR, `[ipc] update_settings: ${failure}`]]);
+  });
+
+  const entry = {
+    id: "h1",
+    username: "Ana",
+    displayName: null,
+    userId: 501,
+    avatarUrl: null,
+    hasVerifiedBadge: false,
+    isBanned: false,
+    created: null,
+    verified: true,
+    score: 0.9,
+    captures: 1,
+    firstSeen: 1,
+    lastSeen: 2,
+  };
+  const candidate = { username: "Ana", raw: "Ana", bbox: { x: 0, y: 0, width: 9, height: 9 }, centreDistance: 1, fromMention: false, score: 1 };
+  const keybinds = { capture: [{ id: "k", combo: "F8", isPrimary: true, name: "", platform: "any" }], global: [] };
+
+  it.each<[string, (commands: typeof NativeCommands) => Promise<unknown>, unknown]>([
+    ["a history entry", (c) => c.history(), [entry]],
+    ["an empty history", (c) => c.clearHistory(), []],
+    ["no overlay state", (c) => c.overlayState(), null],
+    ["an error state", (c) => c.overlayState(), { stage: "error", message: "No name found" }],
+    ["a shortcut change", (c) => c.deleteCaptureKeybind("k"), { keybinds, conflict: false }],
+    ["an alternate", (c) => c.selectAlternate("Ana"), candidate],
+    ["no update", (c) => c.checkUpdate(), null],
+  ])("hand %s over as the back end sent it", async (_, call, reply) => {
+    bridge = installShellBridge(() => reply);
+    await expect(call(NativeCommands)).resolves.toEqual(reply);
+  });
+
+  it.each<[string, string, (commands: typeof NativeCommands) => Promise<unknown>, unknown]>([
+    ["a history entry without its times", "history", (c) => c.history(), [entry, { ...entry, firstSeen: undefined, lastSeen: "x" }]],
+    ["a history that is no list", "clear_history", (c) => c.clearHistory(), { entries: [] }],
+    ["a state of a stage the card does not know", "overlay_state", (c) => c.overlayState(), { stage: "waiting" }],
+    ["a finished state without its candidate", "overlay_state", (c) => c.overlayState(), { stage: "done", alternates: [], user: null, elapsedMs: 1, region: candidate.bbox }],
+    ["a shortcut of an unknown platform", "label_capture_keybind", (c) => c.labelCaptureKeybind("k", "", "any"), { keybinds: { ...keybinds, capture: [{ ...keybinds.capture[0], platform: "linux" }] }, conflict: false }],
+    ["a status snapshot without settings", "snapshot", (c) => c.snapshot(), { keybinds, displays: [], version: "1" }],
+    ["a version that is a number", "check_update", (c) => c.checkUpdate(), 2],
+    ["settings that are text", "update_settings", (c) => c.updateSettings({} as never), "saved"],
+  ])("refuse %s with an error that names the command, logged once", async (_, command, call, reply) => {
+    bridge = installShellBridge(() => reply);
+    const failure = await call(NativeCommands).catch((error: unknown) => error);
+    expect(failure).toBeInstanceOf(UnexpectedReply);
+    expect(describeError(failure)).toBe(`UnexpectedReply: The reply to "${command}" was not understood`);
+    expect(loggedLines(bridge)).toEqual([[ERROR, `[ipc] ${command}: UnexpectedReply: The reply to "${command}" was not understood`]]);
+  });
+
+  it("refuse a diagnostic log with a malformed record, without logging it", async () => {
+    bridge = installShellBridge(() => [{ at: 1, level: "info", target: "app", message: "ok" }, { at: "1" }]);
+    await expect(diagnosticLog()).rejects.toBeInstanceOf(UnexpectedReply);
+    expect(loggedLines(bridge)).toEqual([]);
   });
 
   it("send an empty argument object when a command takes none", async () => {

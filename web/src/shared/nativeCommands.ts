@@ -1,59 +1,80 @@
-// Typed wrappers of the back end's own commands. A failure is logged once here and rethrown unchanged,
-// so the caller can show the command's own text.
+// Typed wrappers of the back end's own commands. Each reply is checked here, once, against the record its
+// command answers with, so no caller takes an unchecked value; a reply that fails becomes an
+// `UnexpectedReply` error. A failure is logged once here and rethrown unchanged, so the caller can show the
+// command's own text.
 import { Channel, invoke, type InvokeArgs } from "@shell";
+import { anything, list, orNull, text, type Check } from "./checks";
 import { logError } from "./frontendLog";
-import type {
-  Candidate,
-  DiagnosticRecord,
-  DownloadEvent,
-  GlobalAction,
-  HistoryEntry,
-  KeybindChange,
-  KeybindPlatform,
-  OverlayState,
-  Settings,
-  StatusSnapshot,
+import {
+  isCandidate,
+  isDiagnosticRecord,
+  isHistory,
+  isKeybindChange,
+  isOverlayState,
+  isSettings,
+  isStatusSnapshot,
+  type DownloadEvent,
+  type GlobalAction,
+  type KeybindPlatform,
+  type Settings,
 } from "./nativeRecords";
 
-export async function callCommand<T>(command: string, args: InvokeArgs = {}): Promise<T> {
+export class UnexpectedReply extends Error {
+  constructor(readonly command: string) {
+    super(`The reply to "${command}" was not understood`);
+    this.name = "UnexpectedReply";
+  }
+}
+
+async function checkedCall<T>(command: string, check: Check<T>, args: InvokeArgs): Promise<T> {
+  const reply = await invoke<unknown>(command, args);
+  if (!check(reply)) throw new UnexpectedReply(command);
+  return reply;
+}
+
+export async function callCommand<T>(command: string, check: Check<T>, args: InvokeArgs = {}): Promise<T> {
   try {
-    return await invoke<T>(command, args);
+    return await checkedCall(command, check, args);
   } catch (error) {
     logError("ipc", error, command);
     throw error;
   }
 }
 
+// For the commands that answer null: their reply carries nothing to read.
+const runCommand = async (command: string, args: InvokeArgs = {}): Promise<void> => {
+  await callCommand(command, anything, args);
+};
+
 export const NativeCommands = Object.freeze({
-  snapshot: () => callCommand<StatusSnapshot>("snapshot"),
-  updateSettings: (settings: Settings) => callCommand<Settings>("update_settings", { settings }),
-  saveCaptureKeybind: (id: string | null, combo: string) => callCommand<KeybindChange>("save_capture_keybind", { id, combo }),
-  deleteCaptureKeybind: (id: string) => callCommand<KeybindChange>("delete_capture_keybind", { id }),
+  snapshot: () => callCommand("snapshot", isStatusSnapshot),
+  updateSettings: (settings: Settings) => callCommand("update_settings", isSettings, { settings }),
+  saveCaptureKeybind: (id: string | null, combo: string) => callCommand("save_capture_keybind", isKeybindChange, { id, combo }),
+  deleteCaptureKeybind: (id: string) => callCommand("delete_capture_keybind", isKeybindChange, { id }),
   labelCaptureKeybind: (id: string, name: string, platform: KeybindPlatform) =>
-    callCommand<KeybindChange>("label_capture_keybind", { id, name, platform }),
-  promoteCaptureKeybind: (id: string) => callCommand<KeybindChange>("promote_capture_keybind", { id }),
-  saveGlobalKeybind: (action: GlobalAction, combo: string) => callCommand<KeybindChange>("save_global_keybind", { action, combo }),
-  runCapture: () => callCommand<void>("run_capture"),
-  overlayState: () => callCommand<OverlayState | null>("overlay_state"),
-  resizeOverlay: (height: number, left: boolean, right: boolean) => callCommand<void>("resize_overlay", { height, left, right }),
-  watchRoster: (api: string, guildId: string | null) => callCommand<void>("watch_roster", { api, guildId }),
-  notify: (title: string, body: string | null, source: string | null = null) => callCommand<void>("notify", { title, body, source }),
-  checkUpdate: () => callCommand<string | null>("check_update"),
-  installUpdate: (onEvent: (event: DownloadEvent) => void) =>
-    callCommand<void>("install_update", { progress: new Channel<DownloadEvent>(onEvent) }),
-  dismissOverlay: () => callCommand<void>("dismiss_overlay"),
-  holdOverlay: () => callCommand<void>("hold_overlay"),
-  selectAlternate: (username: string) => callCommand<Candidate | null>("select_alternate", { username }),
-  showMain: () => callCommand<void>("show_main"),
-  resizePanel: (height: number) => callCommand<void>("resize_panel", { height }),
-  hidePanel: () => callCommand<void>("hide_panel"),
-  quitApp: () => callCommand<void>("quit_app"),
-  history: () => callCommand<HistoryEntry[]>("history"),
-  forgetHistoryEntry: (id: string) => callCommand<HistoryEntry[]>("forget_history_entry", { id }),
-  clearHistory: () => callCommand<HistoryEntry[]>("clear_history"),
-  refreshPresence: () => callCommand<void>("refresh_presence"),
+    callCommand("label_capture_keybind", isKeybindChange, { id, name, platform }),
+  promoteCaptureKeybind: (id: string) => callCommand("promote_capture_keybind", isKeybindChange, { id }),
+  saveGlobalKeybind: (action: GlobalAction, combo: string) => callCommand("save_global_keybind", isKeybindChange, { action, combo }),
+  runCapture: () => runCommand("run_capture"),
+  overlayState: () => callCommand("overlay_state", orNull(isOverlayState)),
+  resizeOverlay: (height: number, left: boolean, right: boolean) => runCommand("resize_overlay", { height, left, right }),
+  watchRoster: (api: string, guildId: string | null) => runCommand("watch_roster", { api, guildId }),
+  notify: (title: string, body: string | null, source: string | null = null) => runCommand("notify", { title, body, source }),
+  checkUpdate: () => callCommand("check_update", orNull(text)),
+  installUpdate: (onEvent: (event: DownloadEvent) => void) => runCommand("install_update", { progress: new Channel<DownloadEvent>(onEvent) }),
+  dismissOverlay: () => runCommand("dismiss_overlay"),
+  holdOverlay: () => runCommand("hold_overlay"),
+  selectAlternate: (username: string) => callCommand("select_alternate", orNull(isCandidate), { username }),
+  showMain: () => runCommand("show_main"),
+  resizePanel: (height: number) => runCommand("resize_panel", { height }),
+  hidePanel: () => runCommand("hide_panel"),
+  quitApp: () => runCommand("quit_app"),
+  history: () => callCommand("history", isHistory),
+  forgetHistoryEntry: (id: string) => callCommand("forget_history_entry", isHistory, { id }),
+  clearHistory: () => callCommand("clear_history", isHistory),
+  refreshPresence: () => runCommand("refresh_presence"),
 });
 
 // These two are called without the failure log: their callers report failures themselves.
-export const diagnosticLog = (): Promise<DiagnosticRecord[]> => invoke<DiagnosticRecord[]>("diagnostic_log");
+export const diagnosticLog = () => checkedCall("diagnostic_log", list(isDiagnosticRecord), {});
 export const openLogFolder = (): Promise<void> => invoke<void>("open_log_folder");

@@ -3,7 +3,8 @@ import { deepLink, isInShell } from "@shell";
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { api } from "../../api/api";
 import { isApiError } from "../../api/apiError";
-import { isList, isServerInfo, type ServerInfo, type ServiceSession, type ServiceUser } from "../../api/records";
+import { list } from "../../shared/checks";
+import { isServerInfo, type ServerInfo, type ServiceSession, type ServiceUser } from "../../api/records";
 import { cacheGeneration, clearCache, readCached, writeCached } from "../../api/responseCache";
 import { currentSession, onSessionReloaded, setSession } from "../../api/sessionStore";
 import { log, logError, logNotice } from "../../shared/frontendLog";
@@ -41,7 +42,7 @@ const serversKey = (userId: string) => `servers:${userId}`;
 // Stored copies are read back like service replies: a damaged one is no list.
 function cachedServers(userId: string): ServerInfo[] | null {
   const cached = readCached<unknown>(serversKey(userId), true);
-  return isList(isServerInfo)(cached) ? cached : null;
+  return list(isServerInfo)(cached) ? cached : null;
 }
 
 export function AccountProvider({ children }: { children: ReactNode }) {
@@ -76,7 +77,7 @@ export function AccountProvider({ children }: { children: ReactNode }) {
       try {
         const reply = await api.auth.redeem(ticket, verifier);
         writePendingVerifier(null);
-        applySession({ ...(reply as ServiceSession), guildId: null });
+        applySession({ ...reply, guildId: null });
         log("info", "auth", "Signed in with Discord");
         setStatus("signedIn");
         setError(null);

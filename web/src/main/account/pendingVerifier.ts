@@ -6,8 +6,8 @@ export const VERIFIER_TTL_MS = 600_000;
 export function readPendingVerifier(now: number = Date.now()): string | null {
   try {
     const parsed: unknown = JSON.parse(localStorage.getItem(VERIFIER_KEY) ?? "null");
-    if (typeof parsed !== "object" || parsed === null) return null;
-    const { value, at } = parsed as Record<string, unknown>;
+    if (typeof parsed !== "object" || parsed === null || !("value" in parsed) || !("at" in parsed)) return null;
+    const { value, at } = parsed;
     if (typeof value !== "string" || typeof at !== "number") return null;
     return now - at < VERIFIER_TTL_MS ? value : null;
   } catch {

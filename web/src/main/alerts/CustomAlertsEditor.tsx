@@ -66,7 +66,7 @@ export function CustomAlertsEditor({ alerts, onChange }: CustomAlertsEditorProps
           label="Alert me when"
           options={KIND_OPTIONS}
           value={kind}
-          onChange={(value) => setKind(value === "join" ? "join" : "punishment")}
+          onChange={setKind}
         />
         {kind === "join" ? (
           <input

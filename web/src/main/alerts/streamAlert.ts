@@ -1,4 +1,5 @@
 // Which live events of the selected server become alerts: custom join alerts and unanswered mod calls.
+import { isRecord } from "../../shared/checks";
 import type { LiveEvent } from "../../api/eventFrames";
 import type { CustomAlert } from "../../shared/nativeRecords";
 import type { Toast } from "../toasts/ToastProvider";
@@ -11,8 +12,7 @@ export interface StreamAlert {
   tone: AlertTone;
 }
 
-const record = (value: unknown): Record<string, unknown> | null =>
-  typeof value === "object" && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : null;
+const record = (value: unknown): Record<string, unknown> | null => (isRecord(value) ? value : null);
 
 const nonEmptyText = (value: unknown): string | null => (typeof value === "string" && value !== "" ? value : null);
 

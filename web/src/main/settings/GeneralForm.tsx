@@ -1,7 +1,6 @@
 // Settings > General: shifts, Discord, the window's close button, and what the program reports about itself.
 import { Button, PageFrame, Select, SettingsGroup, SettingsRow } from "../../shared/controls";
 import { NativeCommands } from "../../shared/nativeCommands";
-import type { AutoShiftMode } from "../../shared/nativeRecords";
 import { presenceStatusText } from "../presence/presenceText";
 import type { FormProps } from "./formProps";
 import { SwitchSetting } from "./SwitchSetting";
@@ -23,7 +22,7 @@ export function GeneralForm(form: FormProps) {
             label="When Roblox opens or closes"
             options={AUTO_SHIFT_OPTIONS}
             value={behaviour.autoShift}
-            onChange={(value) => patch({ autoShift: value as AutoShiftMode })}
+            onChange={(value) => patch({ autoShift: value })}
           />
         </SettingsRow>
       </SettingsGroup>

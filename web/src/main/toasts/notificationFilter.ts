@@ -4,8 +4,8 @@ import type { NotificationRecord } from "./notificationStore";
 import { TOAST_LIFETIMES, type ToastKind } from "./toastStack";
 
 /** The record's kind when it is one of the toast kinds (an own key, never one inherited), else "done". */
-export const recordKind = (record: NotificationRecord): ToastKind =>
-  typeof record.kind === "string" && Object.hasOwn(TOAST_LIFETIMES, record.kind) ? (record.kind as ToastKind) : "done";
+const isToastKind = (kind: unknown): kind is ToastKind => typeof kind === "string" && Object.hasOwn(TOAST_LIFETIMES, kind);
+export const recordKind = (record: NotificationRecord): ToastKind => (isToastKind(record.kind) ? record.kind : "done");
 
 /** A stored field as text; anything else reads as absent. */
 export const recordText = (value: unknown): string | null => (typeof value === "string" ? value : null);

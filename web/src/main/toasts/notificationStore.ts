@@ -18,16 +18,14 @@ export const NOTIFICATIONS_KEPT = 200;
 let memory: NotificationRecord[] | null = null;
 const listeners = new Set<() => void>();
 
-const isRecord = (value: unknown): value is NotificationRecord => {
-  if (typeof value !== "object" || value === null) return false;
-  const record = value as Record<string, unknown>;
-  return typeof record.id === "string" && typeof record.title === "string" && typeof record.at === "number";
-};
+const isNotification = (value: unknown): value is NotificationRecord =>
+  typeof value === "object" && value !== null && "id" in value && "title" in value && "at" in value &&
+  typeof value.id === "string" && typeof value.title === "string" && typeof value.at === "number";
 
 function load(): NotificationRecord[] {
   try {
     const parsed: unknown = JSON.parse(localStorage.getItem(NOTIFICATIONS_KEY) ?? "[]");
-    return Array.isArray(parsed) ? parsed.filter(isRecord) : [];
+    return Array.isArray(parsed) ? parsed.filter(isNotification) : [];
   } catch {
     return [];
   }

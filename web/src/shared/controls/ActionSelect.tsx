@@ -2,15 +2,15 @@ import { ChevronDown } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { classNames } from "../classNames";
 
-export interface ActionItem {
-  value: string;
+export interface ActionItem<T extends string = string> {
+  value: T;
   label: string;
 }
 
-export interface ActionSelectProps {
+export interface ActionSelectProps<T extends string> {
   label: string;
-  items: readonly ActionItem[];
-  onSelect: (value: string) => void;
+  items: readonly ActionItem<T>[];
+  onSelect: (value: T) => void;
   disabled?: boolean;
   className?: string;
 }
@@ -20,7 +20,7 @@ const SHOWN = "";
 // A menu button built on a native drop-down; it always shows its label, so an item can be chosen twice.
 // WebKit fires "change" only for an entry other than the last one it reported on that element, and putting
 // the label back from script does not reset that; so every choice gets a fresh element.
-export function ActionSelect({ label, items, onSelect, disabled, className }: ActionSelectProps) {
+export function ActionSelect<T extends string>({ label, items, onSelect, disabled, className }: ActionSelectProps<T>) {
   const [choices, setChoices] = useState(0);
   const keepFocus = useRef(false);
   const select = useRef<HTMLSelectElement>(null);
@@ -40,10 +40,10 @@ export function ActionSelect({ label, items, onSelect, disabled, className }: Ac
         defaultValue={SHOWN}
         disabled={disabled}
         onChange={(event) => {
-          const value = event.target.value;
+          const chosen = items.find((item) => item.value === event.target.value);
           keepFocus.current = document.activeElement === event.target;
           setChoices((count) => count + 1);
-          if (value !== SHOWN) onSelect(value);
+          if (chosen) onSelect(chosen.value);
         }}
       >
         <option value={SHOWN} disabled hidden>

@@ -5,23 +5,24 @@ import { createPortal } from "react-dom";
 import { classNames } from "../classNames";
 import { menuPlace, type MenuPlace } from "./selectMenuPlace";
 
-export interface SelectOption {
-  value: string;
+// An option's value is one of the values its form field may hold, so a choice needs no conversion.
+export interface SelectOption<T extends string = string> {
+  value: T;
   label: string;
   disabled?: boolean;
 }
 
-export interface SelectProps {
-  options: readonly SelectOption[];
-  value: string;
-  onChange: (value: string) => void;
+export interface SelectProps<T extends string> {
+  options: readonly SelectOption<T>[];
+  value: T;
+  onChange: (value: T) => void;
   label: string;
   className?: string;
 }
 
 const OPEN_KEYS = ["ArrowDown", "ArrowUp", "Enter", " "];
 
-export function Select({ options, value, onChange, label, className }: SelectProps) {
+export function Select<T extends string>({ options, value, onChange, label, className }: SelectProps<T>) {
   const [place, setPlace] = useState<MenuPlace | null>(null);
   const [active, setActive] = useState(0);
   const trigger = useRef<HTMLButtonElement>(null);

@@ -2,7 +2,7 @@
 import { memo, useMemo, useState, type ReactElement } from "react";
 import { Avatar } from "../../../shared/controls/Avatar";
 import type { PlayerRef } from "../../../api/records";
-import { formatAgo } from "../../../shared/controls";
+import { formatAgo, type SelectOption } from "../../../shared/controls";
 import { EmptyState } from "../parts/EmptyState";
 import { LoadingBlock } from "../parts/LoadingBlock";
 import { PanelSection } from "../parts/PanelSection";
@@ -20,11 +20,11 @@ export interface GameFeedProps {
   onOpen: (player: PlayerRef) => void;
 }
 
-const kindOptions = (commands: boolean) => [
+const kindOptions = (commands: boolean): SelectOption<FeedKind>[] => [
   { value: "all", label: "All" },
   { value: "activity", label: "Activity" },
   { value: "kills", label: "Kills" },
-  ...(commands ? [{ value: "commands", label: "Commands" }] : []),
+  ...(commands ? [{ value: "commands" as const, label: "Commands" }] : []),
   { value: "calls", label: "Calls" },
 ];
 
@@ -75,7 +75,7 @@ export function GameFeed({ entries, headshots, commands, error, now, onOpen }: G
   return (
     <PanelSection title="What's happening in game?" fill>
       <SearchField label={commands ? "Search players, commands and calls" : "Search players and calls"} value={query} onChange={setQuery} />
-      <SegmentedControl label="Show" options={kindOptions(commands)} value={kind} onChange={(value) => setKind(value as FeedKind)} />
+      <SegmentedControl label="Show" options={kindOptions(commands)} value={kind} onChange={setKind} />
       <FeedBody entries={entries} shown={shown} error={error}>
         <ul className="tolvo-feed-list">
           {shown?.map((entry) => <FeedRow key={entry.key} entry={entry} headshots={headshots} now={now} onOpen={onOpen} />)}

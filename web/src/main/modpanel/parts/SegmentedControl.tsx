@@ -3,14 +3,14 @@ import { useId } from "react";
 import { MotionPresets } from "../../../styles/motion";
 import type { SelectOption } from "../../../shared/controls";
 
-export interface SegmentedControlProps {
+export interface SegmentedControlProps<T extends string> {
   label: string;
-  options: readonly SelectOption[];
-  value: string;
-  onChange: (value: string) => void;
+  options: readonly SelectOption<T>[];
+  value: T;
+  onChange: (value: T) => void;
 }
 
-export function SegmentedControl({ label, options, value, onChange }: SegmentedControlProps) {
+export function SegmentedControl<T extends string>({ label, options, value, onChange }: SegmentedControlProps<T>) {
   const pill = useId();
   return (
     <div role="group" aria-label={label} className="tolvo-segmented">

@@ -36,6 +36,13 @@ describe("the player list", () => {
     expect(filterPlayers(roster, filter, search).map((entry) => entry.username)).toEqual(names);
   });
 
+  it("reads a player sent without permission or staff flag as no staff member, without a badge", () => {
+    const bare: ErlcPlayer = { id: 9, username: "Eve" };
+    expect(permissionBadge(bare)).toBeNull();
+    expect(filterPlayers([bare, ...roster], "staff", "").map((entry) => entry.username)).toEqual(["Bob"]);
+    expect(filterPlayers([bare, ...roster], "all", "").map((entry) => entry.username)).toEqual(["Bob", "amy", "cal", "dan", "Eve", "zed"]);
+  });
+
   it("writes its title, sub line, badge and map label", () => {
     expect([playerListTitle(1), playerListTitle(0), playerListTitle(2), playerListTitle(null)]).toEqual([
       "1 player in game",

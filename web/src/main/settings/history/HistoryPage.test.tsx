@@ -63,6 +63,15 @@ describe("the history page", () => {
     expect(rowNames()).toEqual(["@zed"]);
   });
 
+  it.each<[string, unknown]>([
+    ["no list", { entries: [] }],
+    ["an entry without its count", [{ ...entry("dave"), captures: "3" }]],
+  ])("keeps the list as it was when an event carries %s", async (_, payload) => {
+    await show();
+    await act(() => shell.emit("ondel://history", payload));
+    expect(rowNames()).toEqual(["@alex_99", "@bob", "@carol"]);
+  });
+
   it("copies a name from its button, showing the mark only once the clipboard took it", async () => {
     await show();
     const copy = screen.getByRole("button", { name: "Copy bob" });

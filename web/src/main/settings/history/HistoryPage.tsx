@@ -48,9 +48,9 @@ export function HistoryPage({ keepHistory }: { keepHistory: boolean }) {
     });
   }, []);
   const selectAll = useCallback(() => setSelection(new Set(rows.map((row) => row.id))), [rows]);
-  const copySelection = (format: string) => {
+  const copySelection = (format: CopyFormat) => {
     const chosen = rows.filter((row) => selection.has(row.id));
-    if (chosen.length > 0) writeClipboardText(copyText(format as CopyFormat, chosen)).catch(() => undefined);
+    if (chosen.length > 0) writeClipboardText(copyText(format, chosen)).catch(() => undefined);
   };
   const forgetSelection = () => {
     for (const id of selection) forget(id);
@@ -63,8 +63,8 @@ export function HistoryPage({ keepHistory }: { keepHistory: boolean }) {
     <PageFrame title="History" description="The last 100 usernames you captured, kept on this machine.">
       <div className="tolvo-page-tools">
         <PageSearchField ref={searchField} value={search} placeholder="Search captures" onChange={setSearch} className="tolvo-page-tools-search" />
-        <Select label="Sort captures" options={SORT_OPTIONS} value={sort} onChange={(value) => setSort(value as HistorySort)} />
-        <Select label="Filter captures" options={FILTER_OPTIONS} value={filter} onChange={(value) => setFilter(value as HistoryFilter)} />
+        <Select label="Sort captures" options={SORT_OPTIONS} value={sort} onChange={setSort} />
+        <Select label="Filter captures" options={FILTER_OPTIONS} value={filter} onChange={setFilter} />
         <Button variant="quiet" disabled={entries.length === 0} onClick={clear}>
           <Trash2 size={14} aria-hidden />
           Clear

@@ -2,7 +2,7 @@
 // by the replies of the page's own changes.
 import { useCallback, useRef, useState } from "react";
 import { NativeCommands } from "../../../shared/nativeCommands";
-import type { HistoryEntry } from "../../../shared/nativeRecords";
+import { isHistory, type HistoryEntry } from "../../../shared/nativeRecords";
 import { useShellEvent } from "../../../shared/useShellEvent";
 
 export const HISTORY_EVENT = "ondel://history";
@@ -21,8 +21,9 @@ export function useHistoryEntries(): HistoryEntries {
   // A list that arrives in an event or a change's reply is newer than the reply to a read sent before it.
   const changes = useRef(0);
 
+  // An event's list is checked like a command's reply; one the page cannot read leaves the list as it was.
   const take = useCallback((list: unknown) => {
-    if (Array.isArray(list)) setEntries(list as HistoryEntry[]);
+    if (isHistory(list)) setEntries(list);
   }, []);
 
   const read = () => {

@@ -36,7 +36,7 @@ export function CaptureShortcutRow({ keybind, position, deletable, onSave, onDel
           className="tolvo-shortcut-platform"
           options={PLATFORM_OPTIONS}
           value={keybind.platform}
-          onChange={(platform) => onLabel(keybind.id, keybind.name, platform as KeybindPlatform)}
+          onChange={(platform) => onLabel(keybind.id, keybind.name, platform)}
         />
         <ShortcutRecorder combo={keybind.combo} label={shown} onRecord={(combo) => onSave(keybind.id, combo)} />
         {!keybind.isPrimary && (
