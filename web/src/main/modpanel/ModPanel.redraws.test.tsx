@@ -72,11 +72,18 @@ describe("ModPanel on duty", () => {
     expect(screen.getByRole("region", { name: "Your Shift" })).toHaveTextContent("On Duty 1:00:00");
     expect(drawnParts()).toEqual({ PlayerList: expect.any(Number), CreateLogForm: expect.any(Number), PunishmentLogList: expect.any(Number), GameFeed: expect.any(Number) });
     draws.clear();
+    const changed: Node[] = [];
+    const watcher = new MutationObserver((records) => changed.push(...records.map((record) => record.target)));
+    watcher.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
 
     await advance(3_000);
 
     expect(screen.getByRole("region", { name: "Your Shift" })).toHaveTextContent("On Duty 1:00:03");
     expect(drawnParts()).toEqual({});
+    // Only the running time's own box changes, so the page lays out and repaints that box alone.
+    watcher.disconnect();
+    expect(changed.length).toBeGreaterThan(0);
+    expect(changed.filter((node) => !node.parentElement?.classList.contains("tolvo-running-time-text"))).toEqual([]);
   });
 
   it("redraws none of the lists and forms when a refresh brings the same snapshot", async () => {
