@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
     if (!found) return fail(fmt_app_error(found.error()));
     detection_ms.push_back(ms_since(start));
     const auto read_start = Clock::now();
-    auto read = ocr::paddle::read_text_boxes(**engine, *capture, ocr::paddle::join_split_boxes(*found));
+    auto read = ocr::paddle::read_text_boxes(
+        **engine, *capture, ocr::paddle::join_split_boxes(*found, (*engine)->recognition_params.crop_padding));
     if (!read) return fail(fmt_app_error(read.error()));
     recognition_ms.push_back(ms_since(read_start));
     candidates = ocr::collect_candidates(*read, pointer_x, pointer_y, capture->width, capture->height);

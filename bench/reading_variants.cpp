@@ -52,6 +52,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", fmt_app_error(loaded.error()).c_str());
     return 1;
   }
+  for (const std::string& font : ocr::testing::rendered_set_fonts()) {
+    if (auto installed = ocr::testing::face_installed(font); !installed) {
+      std::fprintf(stderr, "%s\n", installed.error().c_str());
+      return 1;
+    }
+  }
   const auto set = ocr::testing::rendered_name_set();
   std::printf("kernels at %s; %zu captures\n", nn::kernel_isa_name().c_str(), set.size());
   const Variant variants[] = {{"pieces read apart, padded widths", Pieces::apart, true},

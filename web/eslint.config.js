@@ -19,8 +19,8 @@ export default tseslint.config(
     },
   },
   {
-    // Tests hand a hook's value out of a probe component to the test body.
-    files: ["**/*.test.{ts,tsx}", "test/**", "browser/**"],
+    // Tests (and their fixtures) hand a hook's value out of a probe component to the test body.
+    files: ["**/*.test.{ts,tsx}", "**/*.fixture.{ts,tsx}", "test/**", "browser/**"],
     rules: { "react-hooks/globals": "off" },
   },
 );

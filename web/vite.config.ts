@@ -4,6 +4,9 @@ import { fileURLToPath } from "node:url";
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vitest/config";
 import { type BuildSettings, parseBuildSettings } from "./src/config/buildSettingsSchema";
+import { componentNames } from "./bundle/componentNames";
+import { APP_PAGES } from "./bundle/pageShell";
+import { pageShells } from "./bundle/pageShellPlugin";
 import { pageFontLogger, pageFonts } from "./fonts/pageFonts";
 
 const fromWebRoot = (path: string): string => fileURLToPath(new URL(path, import.meta.url));
@@ -28,13 +31,10 @@ export default defineConfig({
   root: fromWebRoot("."),
   base: "/",
   customLogger: pageFontLogger(),
-  plugins: [react(), pageFonts()],
+  plugins: [react(), pageFonts(), componentNames(fromWebRoot("src")), pageShells(fromWebRoot("."), APP_PAGES)],
   resolve: {
     alias: { "@shell": fromWebRoot("../platform/shell/js/index.ts") },
   },
-  // Minified code keeps its identifiers, so a crash's component stack names the component: WebKit's stack
-  // frames show a function's own name, not the `name` property that esbuild's keepNames would set.
-  esbuild: { minifyIdentifiers: false },
   define: {
     __BUILD_SETTINGS__: JSON.stringify(buildSettings),
   },
@@ -58,7 +58,7 @@ export default defineConfig({
     environment: "jsdom",
     // The prototype is frozen first, before any library loads, as the shell does in every page.
     setupFiles: ["./test/freezePrototype.ts", "./test/setup.ts"],
-    include: ["src/**/*.test.{ts,tsx}", "test/**/*.test.{ts,tsx}"],
+    include: ["src/**/*.test.{ts,tsx}", "test/**/*.test.{ts,tsx}", "bundle/**/*.test.ts"],
     // The runner's own process mostly waits on its workers, so every processor gets a worker (the default
     // leaves one out, which halves a two-processor machine).
     maxWorkers: availableParallelism(),

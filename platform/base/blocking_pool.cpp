@@ -23,6 +23,10 @@ Result<void, std::string> BlockingPool::post(std::function<void()> job) {
     return Ok{};
   }
   join_finished();
+  if (threads_.size() >= max_threads_) {
+    jobs_.push_back(std::move(job));
+    return Ok{};
+  }
   auto started = start_named_thread(thread_name_.c_str(), [this, job = std::move(job)]() mutable { work(std::move(job)); });
   if (!started) return Err(std::move(started).error());
   threads_.push_back(std::move(*started));

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <latch>
+#include <string>
 
 namespace tolvo {
 namespace {
@@ -50,6 +53,40 @@ TEST(BlockingPool, JobsGivenBeforeTheEndStillRun) {
     }).ok());
   }
   EXPECT_EQ(ran.load(), 20);
+}
+
+int threads_named(const std::string& name) {
+  int count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    if (std::getline(comm, line) && line == name) ++count;
+  }
+  return count;
+}
+
+// Calls that all wait on a stalled server start no more threads than the cap; the rest wait in line, and
+// every one of them runs once the first ones end.
+TEST(BlockingPool, PastItsMostThreadsJobsWaitInLineAndNoneIsLost) {
+  constexpr int most = 3, jobs = 10;
+  std::latch release(1);
+  std::atomic<int> running{0}, peak{0}, finished{0};
+  std::promise<void> all_finished;
+  BlockingPool pool("tolvo-capped", 10s, most);
+  for (int i = 0; i < jobs; ++i) {
+    ASSERT_TRUE(pool.post([&] {
+      const int now = ++running;
+      for (int seen = peak.load(); now > seen && !peak.compare_exchange_weak(seen, now);) {
+      }
+      release.wait();
+      --running;
+      if (++finished == jobs) all_finished.set_value();
+    }).ok());
+  }
+  EXPECT_EQ(threads_named("tolvo-capped"), most);
+  release.count_down();
+  ASSERT_EQ(all_finished.get_future().wait_for(10s), std::future_status::ready) << finished.load() << " of " << jobs;
+  EXPECT_LE(peak.load(), most);
 }
 
 }  // namespace

@@ -208,11 +208,18 @@ namespace {
 
 std::string roster_request_filter() { return "path=/v1/servers/" + std::string(server_id) + "/erlc/players"; }
 
+// The main page asks for an update in the same mount as it tells the back end which server to watch (none, as
+// nobody picked one on it); once the fake has seen that check, the page's own watch can no longer undo ours.
+constexpr const char* page_mounted_request_filter = "path=/releases/latest.json";
+
 }  // namespace
 
 Result<void, std::string> CaptureWorld::prepare_program() {
   // The main page also stores the session and picks the watched server as it signs in or out; on a loaded
   // machine its change can land between these steps and the watcher's first request, so they are taken again.
+  if (!eventually([&] { return !fake_->requests(page_mounted_request_filter).empty(); }, std::chrono::seconds(60))) {
+    return Err(std::string("the main page never checked for an update, so it may not have mounted"));
+  }
   constexpr int attempts = 3;
   for (int attempt = 1;; ++attempt) {
     auto asked = ask_for_the_roster();

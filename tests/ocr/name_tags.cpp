@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <tuple>
 
 namespace tolvo::ocr::testing {
@@ -47,16 +48,26 @@ void paint_busy(cairo_t* cr, std::uint32_t width, std::uint32_t height, std::mt1
   }
 }
 
+using NameMaker = std::string (*)(std::mt19937&);
+
+// A name made like real ones that has an "_" between two words.
+std::string random_username_with_underscore(std::mt19937& rng) {
+  for (;;) {
+    std::string name = random_username(rng);
+    if (name.find('_') != std::string::npos) return name;
+  }
+}
+
 // Two or three tags, one per row, each fitting the capture.
-std::vector<NameTag> make_tags(std::mt19937& rng, int pixel_size, const std::string& font) {
+std::vector<NameTag> make_tags(std::mt19937& rng, int pixel_size, const std::string& font, NameMaker make_name) {
   const int count = pixel_size <= 22 ? 3 : 2;
   const int row_height = 100 / count;
   std::vector<NameTag> tags;
   for (int row = 0; row < count; ++row) {
-    NameTag tag{random_username(rng), font, pixel_size, 0, 0};
+    NameTag tag{make_name(rng), font, pixel_size, 0, 0};
     auto [w, h] = measure_tag(tag);
     while (w > 290) {
-      tag.text = random_username(rng);
+      tag.text = make_name(rng);
       std::tie(w, h) = measure_tag(tag);
     }
     tag.x = std::uniform_int_distribution<int>(4, 296 - w)(rng);
@@ -68,22 +79,62 @@ std::vector<NameTag> make_tags(std::mt19937& rng, int pixel_size, const std::str
 
 }  // namespace
 
-std::vector<RenderedCapture> rendered_name_set() {
+const std::vector<std::string>& rendered_set_fonts() {
   static const std::vector<std::string> fonts{"DejaVu Sans Bold", "Liberation Sans Bold", "Nimbus Sans Bold",
-                                              "DejaVu Sans Condensed Bold"};
-  constexpr int captures = 156;  // 12 per text size, three fonts of four each
-  std::mt19937 rng(20261216);
+                                              "DejaVu Sans Condensed Bold", "URW Gothic Semi-Bold"};
+  return fonts;
+}
+
+Result<void, std::string> face_installed(const std::string& font) {
+  PangoFontDescription* wanted = pango_font_description_from_string(font.c_str());
+  pango_font_description_set_absolute_size(wanted, 20 * PANGO_SCALE);
+  PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+  PangoFont* loaded = pango_context_load_font(context, wanted);
+  PangoFontDescription* drawn = loaded ? pango_font_describe(loaded) : nullptr;
+  // Weights and widths within a step: fontconfig's and Pango's scales round a face's own figures apart
+  // (a condensed face reads back as semi-condensed).
+  const bool same =
+      drawn &&
+      g_ascii_strcasecmp(pango_font_description_get_family(wanted), pango_font_description_get_family(drawn)) == 0 &&
+      std::abs(pango_font_description_get_weight(wanted) - pango_font_description_get_weight(drawn)) < 100 &&
+      pango_font_description_get_style(wanted) == pango_font_description_get_style(drawn) &&
+      std::abs(pango_font_description_get_stretch(wanted) - pango_font_description_get_stretch(drawn)) <= 1;
+  std::string drawn_as = "nothing";
+  if (drawn) {
+    pango_font_description_unset_fields(drawn, PANGO_FONT_MASK_SIZE);
+    char* text = pango_font_description_to_string(drawn);
+    drawn_as = text;
+    g_free(text);
+    pango_font_description_free(drawn);
+  }
+  if (loaded) g_object_unref(loaded);
+  g_object_unref(context);
+  pango_font_description_free(wanted);
+  if (same) return Ok{};
+  return Err("the face \"" + font + "\" is not installed (drawn as \"" + drawn_as + "\")");
+}
+
+std::vector<RenderedCapture> rendered_name_set() {
+  const std::vector<std::string>& fonts = rendered_set_fonts();
+  constexpr std::size_t wide_face = 4;  // the last; the four before it take turns
+  constexpr int first_captures = 156;  // 12 per text size, three of each of the first four fonts
+  constexpr int wide_captures = 39;    // then three per text size in a wide geometric face, every name with "_"
   std::vector<RenderedCapture> set;
-  for (int index = 0; index < captures; ++index) {
+  auto add = [&set](std::mt19937& rng, int index, const std::string& font, NameMaker make_name) {
     const int pixel_size = 16 + index % 13;  // 16 … 28
-    const std::string& font = fonts[static_cast<std::size_t>(index / 13) % fonts.size()];
     const Background background = index % 2 == 0 ? Background::busy : Background::plain;
     RenderedCapture capture;
-    capture.tags = make_tags(rng, pixel_size, font);
+    capture.tags = make_tags(rng, pixel_size, font, make_name);
     capture.image = render_capture(300, 100, capture.tags, background, static_cast<std::uint32_t>(index), &capture.ink);
     capture.target = static_cast<std::size_t>(index) % capture.tags.size();
     set.push_back(std::move(capture));
-  }
+  };
+  // The wide face has a stream of its own, so the captures before it stay as they were.
+  std::mt19937 rng(20261216), wide_rng(20261217);
+  for (int index = 0; index < first_captures; ++index)
+    add(rng, index, fonts[static_cast<std::size_t>(index / 13) % wide_face], random_username);
+  for (int index = first_captures; index < first_captures + wide_captures; ++index)
+    add(wide_rng, index, fonts[wide_face], random_username_with_underscore);
   return set;
 }
 

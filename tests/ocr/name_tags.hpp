@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/result.hpp"
 #include "platform/image/image.hpp"
 
 namespace tolvo::ocr::testing {
@@ -43,8 +44,15 @@ struct RenderedCapture {
   std::size_t target = 0;
 };
 
-// The set the name reader is measured on, the same every time: 156 captures of 300 by 100 pixels with two or
-// three names each (396 in all), 16 to 28 pixels high, in four fonts, on busy and plain backgrounds.
+// The faces the rendered-names set draws in.
+const std::vector<std::string>& rendered_set_fonts();
+
+// Fontconfig draws a face that is not installed in another one without a word; this says so.
+Result<void, std::string> face_installed(const std::string& font);
+
+// The set the name reader is measured on, the same every time: 195 captures of 300 by 100 pixels with two or
+// three names each (495 in all), 16 to 28 pixels high, on busy and plain backgrounds: 156 in four fonts, then
+// 39 in a wide geometric face whose names all have an "_".
 std::vector<RenderedCapture> rendered_name_set();
 
 // A valid username made like real ones: whole words, mostly capitalised, at most one "_" between them,

@@ -2,7 +2,10 @@
 // captured image to the ranked candidates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <string>
 
 #include "src/ocr/paddle/engine.hpp"
 #include "src/ocr/paddle/reader.hpp"
@@ -23,6 +26,11 @@ class RenderedNames : public ::testing::Test {
   static void TearDownTestSuite() { engine_.reset(); }
   void SetUp() override {
     if (!engine_) GTEST_SKIP() << "models not loaded (run make setup): " << load_error_;
+    // Drawn in a stand-in face, the figures would measure another set.
+    for (const std::string& font : testing::rendered_set_fonts()) {
+      const auto installed = testing::face_installed(font);
+      ASSERT_TRUE(installed.ok()) << installed.error() << "; scripts/setup.sh installs the font packages";
+    }
   }
 
   static std::shared_ptr<const paddle::OcrEngine> engine_;
@@ -40,23 +48,37 @@ TEST_F(RenderedNames, ReadsNameTagsExactlyAndRanksTheOneUnderThePointerFirst) {
   for (const auto& miss : f.misses) std::printf("missed: %s\n", miss.c_str());
   for (const auto& failure : f.rank_failures) ADD_FAILURE() << failure;
   std::printf("%s\n", testing::figures_summary(f).c_str());
-  // Measured with these seeds: 372 of 396 exactly, 6 more but for letter case and the other 18 but for
-  // look-alikes (365, 7 and 17, with 7 not found, while the detector's pieces of one name were read apart and
-  // inputs padded). What is left is the recognition network's own confusions ("0" and "o", "1" and "l",
-  // letter case, a "_" dropped), which ONNX Runtime shares.
+  // Measured with these seeds: 462 of 495 exactly, 10 more but for letter case, 22 more but for look-alikes
+  // and one not found ("Titan_figer"); of them the wide face's 99: 91, 4, 3 and that one. What is left is the
+  // recognition network's own confusions ("0" and "o", "1" and "l", letter case, a "_" dropped), which ONNX
+  // Runtime shares.
   EXPECT_GE(f.read_exactly * 100, f.names * 92);
   EXPECT_GE((f.read_exactly + f.but_for_case) * 100, f.names * 94);
   EXPECT_GE((f.read_exactly + f.but_for_case + f.look_alike) * 100, f.names * 99);
   EXPECT_EQ(f.ranked_first, f.pointed);
 }
 
-// Large, clean tags the detector splits at their "_"; read apart, they came out as "Cptn_N", "Sgt_sSullivan",
-// "L_Walker" and "GhostRider".
+// Clean tags the detector splits at their "_"; read apart, they came out as "Cptn_N", "Sgt_sSullivan",
+// "L_Walker" and "GhostRider"; in the wide face, pieces a few pixels apart gave "Sgt_sSullivan" and
+// "LieutenantDan".
 TEST_F(RenderedNames, NamesWithAnUnderscoreComeOutWholeAndFirst) {
+  struct Face {
+    const char* font;
+    int pixel_size;
+    // In the wide face at this size "W" and "w", "X" and "x" differ in size only; the roster match takes
+    // names up to letter case.
+    bool case_may_differ;
+  };
+  const auto spelling = [](std::string text, bool fold_case) {
+    if (fold_case) std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+  };
   std::uint32_t seed = 1;
-  for (const char* name : {"Cptn_Marsh", "Sgt_Sullivan", "Lt_Walker", "GhostRider_X"}) {
-    for (const char* font : {"DejaVu Sans Bold", "Liberation Sans Bold"}) {
-      testing::NameTag tag{name, font, 28, 0, 0};
+  for (const char* name : {"Cptn_Marsh", "Sgt_Sullivan", "Lt_Walker", "GhostRider_X", "Lieutenant_Dan"}) {
+    for (const Face face : {Face{"DejaVu Sans Bold", 28, false}, Face{"Liberation Sans Bold", 28, false},
+                            Face{"URW Gothic Semi-Bold", 19, true}}) {
+      const char* font = face.font;
+      testing::NameTag tag{name, font, face.pixel_size, 0, 0};
       const auto [w, h] = testing::measure_tag(tag);
       tag.x = (300 - w) / 2, tag.y = (100 - h) / 2;
       std::vector<testing::InkBox> ink;
@@ -68,7 +90,8 @@ TEST_F(RenderedNames, NamesWithAnUnderscoreComeOutWholeAndFirst) {
       const auto candidates = collect_candidates(*readings, static_cast<std::int32_t>(ink[0].centre_x()),
                                                  static_cast<std::int32_t>(ink[0].centre_y()), capture.width, capture.height);
       ASSERT_FALSE(candidates.empty()) << name << " in " << font << " read as" << got;
-      EXPECT_EQ(candidates.front().username, name) << font << ", read as" << got;
+      EXPECT_EQ(spelling(candidates.front().username, face.case_may_differ), spelling(name, face.case_may_differ))
+          << font << ", read as" << got;
     }
   }
 }

@@ -1,8 +1,6 @@
 import { act, within } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import indexHtml from "../index.html?raw";
-import overlayHtml from "../overlay.html?raw";
-import panelHtml from "../panel.html?raw";
+import { APP_PAGES, pageShellHtml, type ShellPage } from "../bundle/pageShell";
 import { productName } from "../src/config/build";
 import type { Root } from "react-dom/client";
 
@@ -21,10 +19,12 @@ vi.mock("../src/shared/mountPage", async (importOriginal) => {
   };
 });
 
+const html = (page: ShellPage | undefined): string => pageShellHtml(page ?? { script: "(no such page)" });
+
 const pages = [
-  { page: "index.html", html: indexHtml, window: "main", entry: "/src/main/main.tsx", load: () => import("../src/main/main"), warm: () => import("../src/main/MainApp"), shows: ["heading", "Sign in to Tolvo"] },
-  { page: "overlay.html", html: overlayHtml, window: "overlay", entry: "/src/overlay/overlay.tsx", load: () => import("../src/overlay/overlay"), warm: () => import("../src/overlay/OverlayCard"), shows: ["region", "Capture"] },
-  { page: "panel.html", html: panelHtml, window: "panel", entry: "/src/panel/panel.tsx", load: () => import("../src/panel/panel"), warm: () => import("../src/panel/TrayPanel"), shows: ["navigation", productName] },
+  { page: "index.html", html: html(APP_PAGES["index.html"]), window: "main", entry: "/src/main/main.tsx", load: () => import("../src/main/main"), warm: () => import("../src/main/MainApp"), shows: ["heading", "Sign in to Tolvo"] },
+  { page: "overlay.html", html: html(APP_PAGES["overlay.html"]), window: "overlay", entry: "/src/overlay/overlay.tsx", load: () => import("../src/overlay/overlay"), warm: () => import("../src/overlay/OverlayCard"), shows: ["region", "Capture"] },
+  { page: "panel.html", html: html(APP_PAGES["panel.html"]), window: "panel", entry: "/src/panel/panel.tsx", load: () => import("../src/panel/panel"), warm: () => import("../src/panel/TrayPanel"), shows: ["navigation", productName] },
 ] as const;
 
 // jsdom lays nothing out; the small windows' pages observe sizes all the same.

@@ -45,8 +45,9 @@ class CommandBridge {
 
   // Registration happens on the main thread, before the pages call.
   void add_command(std::string name, CommandHandler handler);        // runs on the main thread
-  // Runs at once on a thread of a growing pool, never queued behind another call: a handler may wait on the
+  // Runs at once on a thread of a growing pool, not queued behind another call: a handler may wait on the
   // network for as long as a transfer takes (an update check or download) without holding back the others.
+  // Only with `max_command_threads` handlers running does a call wait for one of them to end.
   void add_async_command(std::string name, CommandHandler handler);
   void add_plugin_command(std::string key, CommandHandler handler);  // "plugin:<plugin>|<command>", main thread
 
@@ -70,7 +71,9 @@ class CommandBridge {
   PermissionTable permissions_;
   std::map<std::string, Entry, std::less<>> commands_;
   std::map<std::string, CommandHandler, std::less<>> plugins_;
-  BlockingPool workers_{"tolvo-command"};
+  // A page calling in a loop against a stalled server would otherwise start a thread per call, without end.
+  static constexpr std::size_t max_command_threads = 32;
+  BlockingPool workers_{"tolvo-command", std::chrono::seconds(10), max_command_threads};
 };
 
 // Event names: letters, digits and "-", "/", ":", "_".

@@ -9,9 +9,10 @@ export type FailureAction =
   | { kind: "error"; status: number; code: string; detail?: string; error?: string; issues?: unknown[] }
   /**
    * Any body with any status, for example an HTML error page of a proxy; `bytesPerSecond` sends it slowly and
-   * `withoutLength` without a Content-Length, as a slow download server does.
+   * `withoutLength` without a Content-Length, as a slow download server does; with `encoding` "base64" the
+   * body is the base64 form of the bytes to send (a binary package).
    */
-  | { kind: "raw"; status: number; body: string; contentType?: string; bytesPerSecond?: number; withoutLength?: boolean }
+  | { kind: "raw"; status: number; body: string; encoding?: "base64"; contentType?: string; bytesPerSecond?: number; withoutLength?: boolean }
   /** A reply whose body claims to be JSON but is cut short. */
   | { kind: "badJson"; status?: number }
   /** Holds the reply back `ms` milliseconds and then answers normally; without `ms` it never answers. */
@@ -75,6 +76,9 @@ export function validateRule(input: unknown): FailureRuleInput {
   }
   if (action.kind === "raw" && action.bytesPerSecond !== undefined && (!isCount(action.bytesPerSecond) || action.bytesPerSecond === 0)) {
     throw invalid('"bytesPerSecond" must be a whole number of at least 1');
+  }
+  if (action.kind === "raw" && action.encoding !== undefined && action.encoding !== "base64") {
+    throw invalid('"encoding" can only be "base64"');
   }
   if (action.kind === "raw" && action.withoutLength !== undefined && typeof action.withoutLength !== "boolean") {
     throw invalid('"withoutLength" must be true or false');

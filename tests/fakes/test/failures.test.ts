@@ -78,6 +78,15 @@ describe("failure rules", () => {
     expect(reply.headers["transfer-encoding"]).toBe(withoutLength ? "chunked" : undefined);
   });
 
+  it("sends a base64 body as the bytes it stands for, and refuses another encoding", async () => {
+    const bytes = "tar\u0000package";
+    h.fake.service.addFailure({ host: "web", path: "/releases/binary.tar.gz", action: { kind: "raw", status: 200, body: Buffer.from(bytes).toString("base64"), encoding: "base64", contentType: "application/octet-stream" } });
+    const reply = await h.call("web", "/releases/binary.tar.gz");
+    expect([reply.text, reply.headers["content-length"]]).toEqual([bytes, "11"]);
+    const refused = await h.control("POST", "failures", { action: { kind: "raw", status: 200, body: "", encoding: "hex" } });
+    expect(refused.status).toBe(400);
+  });
+
   it.each([0, 1.5, "fast"])("refuses %j bytes per second", async (bytesPerSecond) => {
     const reply = await h.control("POST", "failures", { action: { kind: "raw", status: 200, body: "", bytesPerSecond } });
     expect(reply.status).toBe(400);

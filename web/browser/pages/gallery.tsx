@@ -1,9 +1,10 @@
 // Probe page: every shared control and style class on one page, for the screenshots of the page tests.
 import "../../src/styles/shared.css";
+import "./gallery.css";
 import { useState } from "react";
-import { Avatar } from "../../src/api/Avatar";
+import { Avatar } from "../../src/shared/controls/Avatar";
 import { TONE_CLASSES } from "../../src/api/display";
-import { TeamChip } from "../../src/api/TeamChip";
+import { TeamChip } from "../../src/shared/controls/TeamChip";
 import {
   ActionSelect,
   AppIcon,

@@ -3,10 +3,10 @@
 import "../../src/styles/shared.css";
 import "./longTexts.css";
 import type { ReactNode } from "react";
-import { TeamChip } from "../../src/api/TeamChip";
+import { TeamChip } from "../../src/shared/controls/TeamChip";
 import { Badge } from "../../src/main/modpanel/parts/Badge";
 import { HistoryRow } from "../../src/main/settings/history/HistoryRow";
-import { historyEntry } from "../../src/main/settings/history/testEntry";
+import { historyEntry } from "../../src/main/settings/history/entry.fixture";
 import { CandidateSummary } from "../../src/overlay/CandidateSummary";
 import { Button, SettingsRow, Switch } from "../../src/shared/controls";
 import type { Candidate } from "../../src/shared/nativeRecords";

@@ -1,21 +1,16 @@
-import { act, render } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { classNames } from "../shared/classNames";
-import { Avatar } from "./Avatar";
 import {
   formatClock,
   formatHours,
-  initials,
   locationLabel,
   punishmentTone,
   serverIconUrl,
   shiftElapsed,
   teamCallsignLabel,
   teamLabel,
-  teamTone,
 } from "./display";
 import type { Shift } from "./records";
-import { TeamChip } from "./TeamChip";
 
 describe("display helpers", () => {
   it.each([
@@ -40,16 +35,7 @@ describe("display helpers", () => {
     expect(teamCallsignLabel(team, callsign)).toBe(text);
   });
 
-  it("tones and labels teams", () => {
-    expect(["POLICE", "Sheriff", "fire", "DOT", "Jail", "Civilian", null].map(teamTone)).toEqual([
-      "police",
-      "sheriff",
-      "fire",
-      "dot",
-      "jail",
-      "civilian",
-      "civilian",
-    ]);
+  it("labels teams", () => {
     expect([" Fire ", "", null].map(teamLabel)).toEqual(["Fire", undefined, undefined]);
   });
 
@@ -88,32 +74,7 @@ describe("display helpers", () => {
     expect(serverIconUrl({ id: "9", icon: null })).toBeUndefined();
   });
 
-  it.each([
-    ["  ", "?"],
-    ["ana maria lopez", "AM"],
-    ["ana", "A"],
-  ])("initials(%j) gives %s", (name, text) => {
-    expect(initials(name)).toBe(text);
-  });
-
   it("joins class names, flattening lists and dropping empty values", () => {
     expect(classNames("a", null, ["b", false, ["c", ""]], undefined)).toBe("a b c");
-  });
-});
-
-describe("record components", () => {
-  it("shows initials when the avatar picture fails to load", () => {
-    const { container } = render(<Avatar src="https://img.example/a.png" name="ana maria" round />);
-    const image = container.querySelector("img") as HTMLImageElement;
-    expect(image.getAttribute("alt")).toBe("");
-    act(() => void image.dispatchEvent(new Event("error")));
-    expect(container.textContent).toBe("AM");
-    expect(container.firstElementChild?.getAttribute("aria-hidden")).toBe("true");
-  });
-
-  it("tones a team chip by its team", () => {
-    const { container } = render(<TeamChip team="Sheriff" />);
-    expect(container.firstElementChild).toHaveAttribute("data-tone", "sheriff");
-    expect(render(<TeamChip team={null} />).container.textContent).toBe("No team");
   });
 });

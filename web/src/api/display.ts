@@ -1,15 +1,7 @@
 // Derived values and texts of the service's records.
 import { discordCdnOrigin } from "../config/build";
-import { cachedImageUrl } from "./imageCache";
+import { cachedImageUrl } from "../shared/imageCache";
 import type { PlayerLocation, ServerInfo, Shift } from "./records";
-
-export type TeamTone = "police" | "sheriff" | "fire" | "dot" | "jail" | "civilian";
-const TEAM_TONES: readonly TeamTone[] = ["police", "sheriff", "fire", "dot", "jail"];
-
-export function teamTone(team: string | null | undefined): TeamTone {
-  const lower = team?.toLowerCase() ?? "";
-  return TEAM_TONES.find((tone) => tone === lower) ?? "civilian";
-}
 
 const isLaw = (lower: string) => lower === "police" || lower === "sheriff";
 
@@ -88,15 +80,4 @@ export const serverIconImage = (server: Pick<ServerInfo, "id" | "icon">, size = 
 export function userAvatarImage(user: { id: string; avatar: string | null | undefined }, size = 64): string | undefined {
   if (!user.avatar) return undefined;
   return cachedImageUrl(`${discordCdnOrigin}/avatars/${user.id}/${user.avatar}.${imageExtension(user.avatar)}?size=${size}`);
-}
-
-export function initials(name: string): string {
-  const letters = name
-    .trim()
-    .split(/\s+/)
-    .filter((word) => word !== "")
-    .slice(0, 2)
-    .map((word) => (Array.from(word)[0] ?? "").toUpperCase())
-    .join("");
-  return letters === "" ? "?" : letters;
 }

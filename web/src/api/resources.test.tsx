@@ -1,11 +1,9 @@
-import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { envelope, errorRecord, fakeHttp, jsonReply } from "../../test/fakeHttp";
 import { ApiClient } from "./client";
 import { ApiTransport } from "./transport";
 import { fetchHeadshots, normaliseIds } from "./useHeadshots";
 import { fetchPlayerRecord } from "./usePlayerRecord";
-import { useFocusedInterval } from "./useFocusedInterval";
 
 const BASE = "https://api.example.test";
 
@@ -79,24 +77,5 @@ describe("player records", () => {
     const record = await fetchPlayerRecord(api, "8", "AnaPlays", null);
     expect(record).toEqual({ punishments: [], playtime: null, live: null });
     expect(sent.some((request) => request.url.includes("/playtime/"))).toBe(false);
-  });
-});
-
-describe("useFocusedInterval", () => {
-  it("stops on blur and on focus calls at once, then every interval", async () => {
-    vi.useFakeTimers();
-    const callback = vi.fn();
-    renderHook(() => useFocusedInterval(callback, 2000));
-    expect(callback).toHaveBeenCalledTimes(1);
-    await act(() => vi.advanceTimersByTimeAsync(4000));
-    expect(callback).toHaveBeenCalledTimes(3);
-    act(() => void window.dispatchEvent(new Event("blur")));
-    await act(() => vi.advanceTimersByTimeAsync(10_000));
-    expect(callback).toHaveBeenCalledTimes(3);
-    act(() => void window.dispatchEvent(new Event("focus")));
-    expect(callback).toHaveBeenCalledTimes(4);
-    act(() => void window.dispatchEvent(new Event("focus")));
-    await act(() => vi.advanceTimersByTimeAsync(2000));
-    expect(callback).toHaveBeenCalledTimes(6);
   });
 });

@@ -1,6 +1,7 @@
 // One cached, shared and optionally polled service result for a component.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { cacheGeneration, loadErrorText, readCached, shareInFlight, writeCached } from "./responseCache";
+import { startPolling } from "../shared/polling";
 import { useLatest } from "../shared/useLatest";
 
 export interface CachedResource<T> {
@@ -63,21 +64,11 @@ export function useCachedResource<T>(
       return;
     }
     setState((state) => (state.key === key ? state : startState(key, persist)));
-    load(false);
-    if (!interval) return;
-    const visible = () => document.visibilityState === "visible";
-    const poll = () => {
-      if (visible()) load(false);
-    };
-    const onFocus = () => load(false);
-    const timer = setInterval(poll, interval);
-    window.addEventListener("focus", onFocus);
-    document.addEventListener("visibilitychange", poll);
-    return () => {
-      clearInterval(timer);
-      window.removeEventListener("focus", onFocus);
-      document.removeEventListener("visibilitychange", poll);
-    };
+    if (!interval) {
+      load(false);
+      return;
+    }
+    return startPolling(() => load(false), interval, { while: "visible" });
   }, [key, interval, persist, load]);
 
   const refresh = useCallback(() => load(true), [load]);

@@ -1,7 +1,7 @@
 // Roblox avatar images of many players, fetched in batches and kept across restarts.
 import { api } from "./api";
 import type { ApiClient } from "./client";
-import { cachedImageUrl } from "./imageCache";
+import { cachedImageUrl } from "../shared/imageCache";
 import { useCachedResource } from "./useCachedResource";
 
 export const HEADSHOT_BATCH = 100;

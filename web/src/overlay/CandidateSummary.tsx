@@ -1,6 +1,6 @@
 import { ExternalLink } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
-import { TeamChip } from "../api/TeamChip";
+import { TeamChip } from "../shared/controls/TeamChip";
 import { classNames } from "../shared/classNames";
 import { logError } from "../shared/frontendLog";
 import { openExternal, writeClipboardText } from "../shared/shellPlugins";

@@ -1,6 +1,6 @@
 import { ExternalLink, Plus, ScrollText, X } from "lucide-react";
 import type { ReactNode } from "react";
-import { Avatar } from "../api/Avatar";
+import { Avatar } from "../shared/controls/Avatar";
 import { serverIconImage } from "../api/display";
 import type { ServerInfo } from "../api/records";
 import { DiscordLogo } from "./DiscordLogo";

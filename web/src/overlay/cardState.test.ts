@@ -10,7 +10,7 @@ import {
   togglePanel,
   type KeyContext,
 } from "./cardState";
-import { keyLike, type Modifiers } from "./testKeys";
+import { keyLike, type Modifiers } from "./keys.fixture";
 
 const field = document.createElement("input");
 const area = document.createElement("textarea");

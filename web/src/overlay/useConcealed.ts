@@ -1,12 +1,14 @@
 // Whether another application is in front, so the card fades out of its way.
 import { invoke } from "@shell";
-import { useEffect, useState } from "react";
-import { followEvent } from "./followEvent";
+import { useState } from "react";
+import { useShellEvent } from "../shared/useShellEvent";
 
 export const CONCEAL_EVENT = "tolvo://conceal";
 
+const readConcealed = () => invoke<boolean>("concealed");
+
 export function useConcealed(): boolean {
   const [concealed, setConcealed] = useState(false);
-  useEffect(() => followEvent<boolean>(CONCEAL_EVENT, () => invoke<boolean>("concealed"), (value) => setConcealed(value === true)), []);
+  useShellEvent<boolean>(CONCEAL_EVENT, (value) => setConcealed(value === true), readConcealed);
   return concealed;
 }

@@ -1,14 +1,11 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installShellBridge, loggedLines, type InstalledBridge } from "../../test/shellBridge";
-import { ApiError } from "../api/apiError";
 import { describeError } from "./describeError";
 import { log, logNotice } from "./frontendLog";
 import { diagnosticLog, NativeCommands } from "./nativeCommands";
 
 const ERROR = 5;
 const WARN = 4;
-const apiError = (detail: string) =>
-  new ApiError(401, { error: "Unauthorized", detail, code: "UNAUTHORIZED", issues: null, requestId: null, timestamp: "" });
 
 let bridge: InstalledBridge | null = null;
 afterEach(() => {
@@ -53,8 +50,6 @@ describe("commands", () => {
 
 describe("notices", () => {
   it.each([
-    ["a service error with a detail", apiError("Your session has ended."), "[notice] Sign-in didn't finish: Your session has ended."],
-    ["a service error without a detail", apiError(""), "[notice] Sign-in didn't finish: Tolvo could not be reached."],
     ["no error", undefined, "[notice] Sign-in didn't finish"],
     ["a command's error text", "Nope (E_RUNTIME)", "[notice] Sign-in didn't finish: Nope (E_RUNTIME)"],
   ])("with %s", (_case, error, line) => {
@@ -88,7 +83,6 @@ describe("describeError", () => {
   const nameless = new Error("");
   nameless.name = "TypeError";
   it.each([
-    ["a service error", apiError("Session ended"), "ApiError: Session ended"],
     ["an error without message", nameless, "TypeError"],
     ["a text", "Nope (E_RUNTIME)", "Nope (E_RUNTIME)"],
     ["an object with an empty body", { body: {} }, "ERROR: "],

@@ -1,7 +1,7 @@
 // The start sequence every page runs before it renders.
 import type { ReactNode } from "react";
 import type { Root } from "react-dom/client";
-import { warmImageCache } from "../api/imageCache";
+import { warmImageCache } from "./imageCache";
 import { installErrorReporting, type PageName } from "./errorReporting";
 import { mountPage } from "./mountPage";
 import { installPageGuards } from "./pageGuards";

@@ -7,6 +7,8 @@ export interface TrickleOptions {
   bytesPerSecond?: number;
   /** Leaves the Content-Length out, so the body goes chunked. */
   withoutLength?: boolean;
+  /** The body is the base64 form of the bytes to send; text (sent as UTF-8) when absent. */
+  encoding?: "base64";
 }
 
 const TICK_MS = 100;
@@ -20,7 +22,7 @@ export function sendTrickled(
   options: TrickleOptions,
   timers: Set<NodeJS.Timeout>,
 ): Promise<void> {
-  const bytes = Buffer.from(body, "utf8");
+  const bytes = Buffer.from(body, options.encoding ?? "utf8");
   res.writeHead(status, { "content-type": contentType, ...(options.withoutLength ? {} : { "content-length": bytes.length }) });
   const slice = options.bytesPerSecond === undefined ? bytes.length : Math.max(1, Math.round((options.bytesPerSecond * TICK_MS) / 1000));
   return new Promise((resolve) => {

@@ -1,5 +1,5 @@
 // Who is signed in on the main page and which server they work on, with the browser sign-in that gets them there.
-import { deepLink, isInShell, type UnlistenFn } from "@shell";
+import { deepLink, isInShell } from "@shell";
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { api } from "../../api/api";
 import { isApiError } from "../../api/apiError";
@@ -12,6 +12,7 @@ import { accountErrorText, authLinkErrorText, authLinkNotice, parseAuthLink } fr
 import { readPendingVerifier, writePendingVerifier } from "./pendingVerifier";
 import { challengeOf, createVerifier } from "./pkce";
 import { useLatest } from "../../shared/useLatest";
+import { useShellEvent } from "../../shared/useShellEvent";
 
 export type AccountStatus = "signedOut" | "signingIn" | "signedIn";
 
@@ -111,20 +112,11 @@ export function AccountProvider({ children }: { children: ReactNode }) {
     [redeemTicket, statusRef],
   );
 
+  // The links the program was started with are read apart from the follow: an event never makes them stale.
   useEffect(() => {
-    if (!isInShell()) return;
-    let gone = false;
-    let stop: UnlistenFn | null = null;
-    deepLink.getCurrent().then(handleAuthLinks, () => undefined);
-    deepLink.onOpenUrl(handleAuthLinks).then(
-      (unlisten) => (gone ? unlisten() : (stop = unlisten)),
-      () => undefined,
-    );
-    return () => {
-      gone = true;
-      stop?.();
-    };
+    if (isInShell()) deepLink.getCurrent().then(handleAuthLinks, () => undefined);
   }, [handleAuthLinks]);
+  useShellEvent(deepLink.onOpenUrl, handleAuthLinks);
 
   const token = session?.session ?? null;
   const userId = session?.user.id ?? null;

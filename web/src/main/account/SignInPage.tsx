@@ -1,7 +1,7 @@
 // The screen shown while nobody is signed in.
 import { LoaderCircle } from "lucide-react";
 import { Button } from "../../shared/controls";
-import { TitleBar } from "../shell/TitleBar";
+import { TitleBar } from "../titlebar/TitleBar";
 import { useAccount } from "./AccountProvider";
 import { DiscordGlyph } from "./DiscordGlyph";
 

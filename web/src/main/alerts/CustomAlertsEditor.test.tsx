@@ -5,9 +5,9 @@ import { api } from "../../api/api";
 import type { ServerInfo } from "../../api/records";
 import { clearCache } from "../../api/responseCache";
 import type { CustomAlert } from "../../shared/nativeRecords";
-import { Providers, SERVER } from "../modpanel/testing/panelFixtures";
+import { Providers, SERVER } from "../modpanel/panel.fixture";
 import { CustomAlertsEditor } from "./CustomAlertsEditor";
-import { customAlert } from "./testAlert";
+import { customAlert } from "./alert.fixture";
 
 const flush = () => act(async () => vi.advanceTimersByTimeAsync(0));
 

@@ -9,7 +9,7 @@ import { useCachedResource } from "../../api/useCachedResource";
 import { Button, Select, SettingsGroup, SettingsRow, Switch } from "../../shared/controls";
 import type { AlertKind, CustomAlert } from "../../shared/nativeRecords";
 import { useAccount } from "../account/AccountProvider";
-import { serverLabel } from "../shell/servers";
+import { serverLabel } from "../account/servers";
 import { addRow, alertDescription, newAlertId } from "./customAlerts";
 
 export interface CustomAlertsEditorProps {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Punishment } from "../../api/records";
-import { punishment } from "../modpanel/testing/panelFixtures";
+import { punishment } from "../modpanel/panel.fixture";
 import { applyPoll, FIRST_BASELINE, RECENT_PUNISHMENTS, type ActivityBaseline } from "./activityPoll";
 
 const CONTEXT = { me: "me", serverId: "100", alerts: [], dingPunishments: true };

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { addRow, alertDescription, anyCustomAlert, customAlertMatches, DUPLICATE_HINT, newAlertId, USERNAME_HINT } from "./customAlerts";
-import { customAlert } from "./testAlert";
+import { customAlert } from "./alert.fixture";
 
 describe("customAlertMatches", () => {
   it.each([

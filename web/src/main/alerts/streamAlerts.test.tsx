@@ -7,7 +7,7 @@ import { installShellBridge, type InstalledBridge } from "../../../test/shellBri
 import { AccountContext } from "../account/AccountProvider";
 import { LiveFeedProvider } from "../live/LiveFeedProvider";
 import type { LiveStreamSource } from "../live/liveConnection";
-import { account, SERVER } from "../modpanel/testing/panelFixtures";
+import { account, SERVER } from "../modpanel/panel.fixture";
 import { ToastProvider } from "../toasts/ToastProvider";
 import { streamAlert } from "./streamAlert";
 import { useAlertSounds } from "./useAlertSounds";

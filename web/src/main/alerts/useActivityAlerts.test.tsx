@@ -3,12 +3,12 @@ import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } fr
 import { api } from "../../api/api";
 import type { Punishment, ServerInfo } from "../../api/records";
 import { AccountContext } from "../account/AccountProvider";
-import { account, page, punishment, SERVER, shift, USER } from "../modpanel/testing/panelFixtures";
+import { account, page, punishment, SERVER, shift, USER } from "../modpanel/panel.fixture";
 import { ToastProvider } from "../toasts/ToastProvider";
 import { ACTIVITY_POLL_MS } from "./activityPoll";
 import { subscribeAlerts, type AlertEvent } from "./alertBus";
 import { useActivityAlerts, type ActivityAlertOptions } from "./useActivityAlerts";
-import { customAlert } from "./testAlert";
+import { customAlert } from "./alert.fixture";
 import { useAlertSounds } from "./useAlertSounds";
 
 const sounds = vi.hoisted(() => ({ playDing: vi.fn(), playModCallChime: vi.fn() }));

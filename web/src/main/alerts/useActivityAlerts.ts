@@ -4,12 +4,13 @@ import { useEffect } from "react";
 import { api } from "../../api/api";
 import type { CustomAlert } from "../../shared/nativeRecords";
 import { useAccount } from "../account/AccountProvider";
-import { serverLabel } from "../shell/servers";
+import { serverLabel } from "../account/servers";
 import { useToast } from "../toasts/ToastProvider";
 import { ACTIVITY_POLL_MS, applyPoll, FIRST_BASELINE, punishmentAlertText, RECENT_PUNISHMENTS } from "./activityPoll";
 import { emitAlert } from "./alertBus";
 import { playDing } from "./alertSounds";
 import { anyCustomAlert } from "./customAlerts";
+import { startPolling } from "../../shared/polling";
 import { useLatest } from "../../shared/useLatest";
 
 export interface ActivityAlertOptions {
@@ -53,11 +54,11 @@ export function useActivityAlerts({ punishments, shifts, volume, alerts }: Activ
       if (outcome.dings > 0) playDing(volume);
     };
 
-    void poll();
-    const timer = setInterval(() => void poll(), ACTIVITY_POLL_MS);
+    // Alerts are for the user away from the window too: the poll runs unfocused and hidden.
+    const stopPolling = startPolling(() => void poll(), ACTIVITY_POLL_MS, { while: "always" });
     return () => {
       stopped = true;
-      clearInterval(timer);
+      stopPolling();
     };
   }, [serverId, userId, watchPunishments, punishments, shifts, latest]);
 }

@@ -4,7 +4,7 @@ import { api } from "../../api/api";
 import type { ActiveSession, ServerInfo } from "../../api/records";
 import { clearCache } from "../../api/responseCache";
 import { AccountContext } from "../account/AccountProvider";
-import { account, SERVER } from "../modpanel/testing/panelFixtures";
+import { account, SERVER } from "../modpanel/panel.fixture";
 import { ToastProvider } from "../toasts/ToastProvider";
 import { subscribeAlerts } from "./alertBus";
 import { SESSION_POLL_MS } from "./sessionWatch";

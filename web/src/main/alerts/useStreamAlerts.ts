@@ -2,7 +2,7 @@
 import type { CustomAlert } from "../../shared/nativeRecords";
 import { useAccount } from "../account/AccountProvider";
 import { useLiveEvents } from "../live/LiveFeedProvider";
-import { serverLabel } from "../shell/servers";
+import { serverLabel } from "../account/servers";
 import { useToast } from "../toasts/ToastProvider";
 import { emitAlert } from "./alertBus";
 import { streamAlert } from "./streamAlert";

@@ -4,6 +4,7 @@ import { AnimatePresence, motion } from "motion/react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { Button } from "../../shared/controls";
 import { NativeCommands } from "../../shared/nativeCommands";
+import { startPolling } from "../../shared/polling";
 import { onWindowFocusChange } from "../../shared/windowFocus";
 import { openDownloadPage } from "./BootScreen";
 import { bannerText, downloadButtonText, progressPercent, type BannerState } from "./bootTexts";
@@ -49,14 +50,15 @@ export function UpdateBanner() {
   }, [install]);
 
   useEffect(() => {
-    const timer = setInterval(check, UPDATE_POLL_MS);
+    // A required update is checked for whatever the window's state; the boot screen made the first check.
+    const stopPolling = startPolling(check, UPDATE_POLL_MS, { while: "always", atStart: false });
     const recheck = () => {
       if (document.visibilityState === "visible" && performance.now() - lastCheck.current >= FOCUS_RECHECK_MS) check();
     };
     const stopFocus = onWindowFocusChange((focused) => focused && recheck());
     document.addEventListener("visibilitychange", recheck);
     return () => {
-      clearInterval(timer);
+      stopPolling();
       stopFocus();
       document.removeEventListener("visibilitychange", recheck);
     };

@@ -7,7 +7,7 @@ import { api } from "../../api/api";
 import type { ErlcSnapshot } from "../../api/records";
 import { clearCache } from "../../api/responseCache";
 import { mockPanelService, renderModPanel } from "./modPanel.fixture";
-import { shift, USER } from "./testing/panelFixtures";
+import { shift, USER } from "./panel.fixture";
 
 // Each mocked module's component, counting how often its own body runs (a memoised one keeps its memo).
 const { draws, countDraws } = vi.hoisted(() => {

@@ -9,7 +9,7 @@ import { AccountContext } from "../account/AccountProvider";
 import { LiveFeedProvider } from "../live/LiveFeedProvider";
 import { ToastProvider } from "../toasts/ToastProvider";
 import { ModPanel } from "./ModPanel";
-import { account, SERVER } from "./testing/panelFixtures";
+import { account, SERVER } from "./panel.fixture";
 
 export interface PanelService {
   snapshot: ErlcSnapshot;

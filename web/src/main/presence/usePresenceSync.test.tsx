@@ -5,7 +5,7 @@ import type { ErlcSnapshot, ServerInfo, Shift } from "../../api/records";
 import { clearCache } from "../../api/responseCache";
 import { installShellBridge, type InstalledBridge } from "../../../test/shellBridge";
 import { AccountContext } from "../account/AccountProvider";
-import { account, SERVER } from "../modpanel/testing/panelFixtures";
+import { account, SERVER } from "../modpanel/panel.fixture";
 import { JOIN_KEY_POLL_MS } from "./presenceUpdate";
 import { usePresenceSync } from "./usePresenceSync";
 

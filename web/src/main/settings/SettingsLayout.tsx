@@ -1,8 +1,8 @@
 // The settings screen's frame: the title bar with the account menu, the navigation column and the content.
 import { ArrowLeft } from "lucide-react";
 import type { ReactNode } from "react";
-import { AccountMenu } from "../shell/AccountMenu";
-import { TitleBar } from "../shell/TitleBar";
+import { AccountMenu } from "../account/AccountMenu";
+import { TitleBar } from "../titlebar/TitleBar";
 import { SETTINGS_GROUPS, type SettingsTab } from "./settingsTabs";
 
 interface SettingsLayoutProps {

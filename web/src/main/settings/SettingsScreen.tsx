@@ -2,7 +2,7 @@
 import { Fragment } from "react";
 import type { StatusSnapshot } from "../../shared/nativeRecords";
 import { playDing, playModCallChime } from "../alerts/alertSounds";
-import type { SettingsHandlers } from "../shell/settingsHandlers";
+import type { SettingsHandlers } from "./formProps";
 import { NotificationsPage } from "../toasts/NotificationsPage";
 import type { AlertPreview } from "./AlertsForm";
 import { HistoryPage } from "./history/HistoryPage";

@@ -16,7 +16,7 @@ vi.mock("../alerts/CustomAlertsEditor", () => ({
 }));
 
 const { SettingsSections } = await import("./SettingsSections");
-const { testSnapshot } = await import("./testSnapshot");
+const { testSnapshot } = await import("./snapshot.fixture");
 type Section = Parameters<typeof SettingsSections>[0]["section"];
 
 MotionGlobalConfig.skipAnimations = true;

@@ -1,5 +1,5 @@
 import { LoaderCircle } from "lucide-react";
-import { TitleBar } from "./TitleBar";
+import { TitleBar } from "../titlebar/TitleBar";
 
 // Shown between sign-in and the first status snapshot.
 export function LoadingScreen() {

@@ -1,6 +1,5 @@
 // Decides which screen fills the main window, polls the status snapshot and runs the page-wide hooks.
-import { listen, isInShell } from "@shell";
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useState } from "react";
 import { useAccount } from "../account/AccountProvider";
 import { SignInPage } from "../account/SignInPage";
 import { alertSettings } from "../alerts/alertSettings";
@@ -21,6 +20,7 @@ import { useSettingsHandlers } from "./settingsHandlers";
 import { useRosterWatch } from "./useRosterWatch";
 import { useSnapshot } from "./useSnapshot";
 import { OPEN_PLAYER_EVENT } from "../../shared/pageEvents";
+import { useShellEvent } from "../../shared/useShellEvent";
 
 
 export interface FocusPlayer {
@@ -55,24 +55,12 @@ export function MainRouter() {
   useDesktopAlerts(behaviour.desktopNotifications);
   useAutoShift(snapshot?.robloxRunning ?? null, snapshot?.settings.behaviour.autoShift ?? "off");
 
-  useEffect(() => {
-    if (!isInShell()) return;
-    let gone = false;
-    let stop: (() => void) | null = null;
-    listen(OPEN_PLAYER_EVENT, (event) => {
-      const player = asFocusPlayer(event.payload);
-      if (player === null) return;
-      setFocus(player);
-      setTab(null);
-    }).then(
-      (unlisten) => (gone ? unlisten() : (stop = unlisten)),
-      () => undefined,
-    );
-    return () => {
-      gone = true;
-      stop?.();
-    };
-  }, []);
+  useShellEvent<unknown>(OPEN_PLAYER_EVENT, (payload) => {
+    const player = asFocusPlayer(payload);
+    if (player === null) return;
+    setFocus(player);
+    setTab(null);
+  });
 
   const onSettings = useCallback(() => setTab("general"), []);
   const onFocused = useCallback(() => setFocus(null), []);

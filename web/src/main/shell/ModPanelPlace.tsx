@@ -1,10 +1,10 @@
 // The dashboard of one server: the title bar with the switcher and account menu over the mod panel's place.
 import type { ServerInfo } from "../../api/records";
-import { AccountMenu } from "./AccountMenu";
+import { AccountMenu } from "../account/AccountMenu";
 import { ModPanel } from "../modpanel/ModPanel";
 import type { FocusPlayer } from "./MainRouter";
 import { ServerSwitcher } from "./ServerSwitcher";
-import { TitleBar } from "./TitleBar";
+import { TitleBar } from "../titlebar/TitleBar";
 
 export interface ModPanelPlaceProps {
   server: ServerInfo;

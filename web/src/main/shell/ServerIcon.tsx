@@ -1,7 +1,7 @@
 import type { ServerInfo } from "../../api/records";
 import { serverIconImage } from "../../api/display";
-import { Avatar } from "../../api/Avatar";
-import { serverLabel } from "./servers";
+import { Avatar } from "../../shared/controls/Avatar";
+import { serverLabel } from "../account/servers";
 
 // A server's Discord icon, or the initials of its label.
 export function ServerIcon({ server, size, imageSize, className }: { server: ServerInfo; size: number; imageSize: number; className: string }) {

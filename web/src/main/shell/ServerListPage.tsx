@@ -4,10 +4,10 @@ import { useState } from "react";
 import type { ServerInfo } from "../../api/records";
 import { Button } from "../../shared/controls";
 import { useAccount } from "../account/AccountProvider";
-import { AccountMenu } from "./AccountMenu";
+import { AccountMenu } from "../account/AccountMenu";
 import { ServerIcon } from "./ServerIcon";
-import { countLabel, groupServers, serverLabel, type ServerGroup } from "./servers";
-import { TitleBar } from "./TitleBar";
+import { countLabel, groupServers, serverLabel, type ServerGroup } from "../account/servers";
+import { TitleBar } from "../titlebar/TitleBar";
 
 function ServerRow({ server, line, department = false }: { server: ServerInfo; line?: string; department?: boolean }) {
   const { selectServer } = useAccount();

@@ -3,9 +3,9 @@
 import { Check, ChevronDown, LayoutGrid } from "lucide-react";
 import type { ServerInfo } from "../../api/records";
 import { useAccount } from "../account/AccountProvider";
-import { MenuItem, MenuPanel, useMenuState } from "./menu";
+import { MenuItem, MenuPanel, useMenuState } from "../titlebar/menu";
 import { ServerIcon } from "./ServerIcon";
-import { SWITCHER_MENU_MAX, groupServers, serverLabel } from "./servers";
+import { SWITCHER_MENU_MAX, groupServers, serverLabel } from "../account/servers";
 
 export function ServerSwitcher({ server }: { server: ServerInfo }) {
   const { servers, selectServer } = useAccount();

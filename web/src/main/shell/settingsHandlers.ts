@@ -2,18 +2,10 @@
 // failure toast.
 import { useCallback, useMemo, useRef, type Dispatch, type SetStateAction } from "react";
 import { NativeCommands } from "../../shared/nativeCommands";
-import type { GlobalAction, KeybindChange, KeybindPlatform, Settings, StatusSnapshot } from "../../shared/nativeRecords";
+import type { KeybindChange, Settings, StatusSnapshot } from "../../shared/nativeRecords";
+import type { SettingsHandlers } from "../settings/formProps";
 import type { Toast } from "../toasts/ToastProvider";
 import type { SnapshotWrites } from "./useSnapshot";
-
-export interface SettingsHandlers {
-  onPatch(settings: Settings): void;
-  onSaveCapture(id: string | null, combo: string): void;
-  onDeleteCapture(id: string): void;
-  onLabelCapture(id: string, name: string, platform: KeybindPlatform): void;
-  onPromoteCapture(id: string): void;
-  onSaveGlobal(action: GlobalAction, combo: string): void;
-}
 
 export const unsavedChangeToast = (title: string, failure: unknown): Toast => ({
   kind: "error",

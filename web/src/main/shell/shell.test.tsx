@@ -21,14 +21,14 @@ vi.mock("../../shared/frontendLog", () => ({ log: vi.fn(), logError: logs.logErr
 const { AccountContext } = await import("../account/AccountProvider");
 const { ServerSwitcher } = await import("./ServerSwitcher");
 const { ServerListPage } = await import("./ServerListPage");
-const { AccountMenu } = await import("./AccountMenu");
+const { AccountMenu } = await import("../account/AccountMenu");
 const { CrashBoundary } = await import("./CrashBoundary");
 const { useRosterWatch } = await import("./useRosterWatch");
 const { useSettingsHandlers } = await import("./settingsHandlers");
 const { keepUnchanged } = await import("./snapshot");
 const { useSnapshot } = await import("./useSnapshot");
 const { writeSequence } = await import("./writeSequence");
-const { startsDrag, togglesMaximize } = await import("./titleBarInput");
+const { startsDrag, togglesMaximize } = await import("../titlebar/titleBarInput");
 
 const servers = (n: number): ServerInfo[] => Array.from({ length: n }, (_, i) => ({ id: `s${i}`, name: `Server ${i}`, icon: null, tier: "staff" }));
 

@@ -1,6 +1,6 @@
 // The back end's status snapshot, read every 2 s while the window has focus.
 import { useCallback, useState } from "react";
-import { useFocusedInterval } from "../../api/useFocusedInterval";
+import { useFocusedInterval } from "../../shared/useFocusedInterval";
 import { NativeCommands } from "../../shared/nativeCommands";
 import type { StatusSnapshot } from "../../shared/nativeRecords";
 import { joinPoll } from "./snapshot";

@@ -1,5 +1,5 @@
 import { ScrollText } from "lucide-react";
-import { Avatar } from "../../api/Avatar";
+import { Avatar } from "../../shared/controls/Avatar";
 import { punishmentTone, TONE_CLASSES, userAvatarImage } from "../../api/display";
 import type { Punishment } from "../../api/records";
 import { useMembers } from "../../api/useMembers";

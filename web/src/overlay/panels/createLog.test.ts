@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { punishmentTone } from "../../api/display";
 import { syntheticApiError } from "../../api/apiError";
-import { keyLike as key } from "../testKeys";
+import { keyLike as key } from "../keys.fixture";
 import { createErrorText, digitTypeIndex, offeredTypes, punishmentTypeIcon, typeHint } from "./createLog";
 
 const types = (n: number) => Array.from({ length: n }, (_, i) => ({ name: `Type ${i + 1}` }));

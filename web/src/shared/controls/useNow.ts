@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { useFocusedInterval } from "../../api/useFocusedInterval";
+import { useFocusedInterval } from "../useFocusedInterval";
 
 // The current time in milliseconds, ticking only while the window has focus.
 export function useNow(interval: number): number {

@@ -4,7 +4,7 @@ import { api } from "../../../api/api";
 import { syntheticApiError } from "../../../api/apiError";
 import type { ServerTier } from "../../../api/records";
 import { clearCache } from "../../../api/responseCache";
-import { Providers, settle } from "../testing/panelFixtures";
+import { Providers, settle } from "../panel.fixture";
 import { PlayerCard } from "./PlayerCard";
 
 let create: ReturnType<typeof vi.fn>;

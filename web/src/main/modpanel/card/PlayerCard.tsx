@@ -2,11 +2,11 @@
 import { ExternalLink } from "lucide-react";
 import { AnimatePresence, motion } from "motion/react";
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
-import { Avatar } from "../../../api/Avatar";
+import { Avatar } from "../../../shared/controls/Avatar";
 import { api } from "../../../api/api";
 import { formatHours, locationLabel, punishmentTone, TONE_CLASSES, userAvatarImage } from "../../../api/display";
 import type { ErlcPlayer, PunishmentType, ServerTier } from "../../../api/records";
-import { TeamChip } from "../../../api/TeamChip";
+import { TeamChip } from "../../../shared/controls/TeamChip";
 import { useCachedResource } from "../../../api/useCachedResource";
 import { useHeadshots } from "../../../api/useHeadshots";
 import { useMembers } from "../../../api/useMembers";

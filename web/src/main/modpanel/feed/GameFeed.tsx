@@ -1,6 +1,6 @@
 // "What's happening in game?": the snapshot's logs as one searchable list.
 import { memo, useMemo, useState, type ReactElement } from "react";
-import { Avatar } from "../../../api/Avatar";
+import { Avatar } from "../../../shared/controls/Avatar";
 import type { PlayerRef } from "../../../api/records";
 import { formatAgo } from "../../../shared/controls";
 import { EmptyState } from "../parts/EmptyState";

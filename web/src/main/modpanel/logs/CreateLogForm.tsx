@@ -1,7 +1,7 @@
 // "Create New Log": logs a punishment with a reason and an optional evidence link.
 import { X } from "lucide-react";
 import { useState, type FormEvent } from "react";
-import { Avatar } from "../../../api/Avatar";
+import { Avatar } from "../../../shared/controls/Avatar";
 import { api } from "../../../api/api";
 import type { ErlcPlayer, PunishmentType } from "../../../api/records";
 import { Button, Select } from "../../../shared/controls";

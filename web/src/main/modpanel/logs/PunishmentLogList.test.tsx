@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { api } from "../../../api/api";
-import { page, Providers, punishment } from "../testing/panelFixtures";
+import { page, Providers, punishment } from "../panel.fixture";
 import { PunishmentLogList } from "./PunishmentLogList";
 
 const list = () => vi.spyOn(api.punishments, "list");

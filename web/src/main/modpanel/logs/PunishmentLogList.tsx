@@ -1,6 +1,6 @@
 // "Punishment Logs": the server's records, newest first, with a two-press delete.
 import { Trash2 } from "lucide-react";
-import { Avatar } from "../../../api/Avatar";
+import { Avatar } from "../../../shared/controls/Avatar";
 import { punishmentTone, userAvatarImage } from "../../../api/display";
 import { api } from "../../../api/api";
 import { isRobloxId, type Member, type Punishment } from "../../../api/records";

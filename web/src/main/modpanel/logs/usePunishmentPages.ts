@@ -4,6 +4,7 @@ import { api } from "../../../api/api";
 import type { PagedList, Punishment } from "../../../api/records";
 import { POLL_INTERVAL_MS, readCached, writeCached } from "../../../api/responseCache";
 import { logError } from "../../../shared/frontendLog";
+import { startPolling } from "../../../shared/polling";
 import { appendPage, mergeFirstPage } from "./logRules";
 
 export const PAGE_SIZE = 25;
@@ -51,18 +52,10 @@ export function usePunishmentPages(guildId: string, refreshKey: number) {
         },
       );
     };
-    fetchFirst();
-    const poll = () => {
-      if (document.visibilityState === "visible") fetchFirst();
-    };
-    const timer = setInterval(poll, POLL_INTERVAL_MS);
-    window.addEventListener("focus", fetchFirst);
-    document.addEventListener("visibilitychange", poll);
+    const stopPolling = startPolling(fetchFirst, POLL_INTERVAL_MS, { while: "visible" });
     return () => {
       endRun();
-      clearInterval(timer);
-      window.removeEventListener("focus", fetchFirst);
-      document.removeEventListener("visibilitychange", poll);
+      stopPolling();
     };
   }, [guildId, refreshKey, reload, endRun]);
 

@@ -1,6 +1,6 @@
 // The game world as a picture: the season's image, the zones and the markers.
 import { memo, useState, type KeyboardEvent } from "react";
-import { cachedImageUrl } from "../../../api/imageCache";
+import { cachedImageUrl } from "../../../shared/imageCache";
 import type { MapData } from "../../../api/records";
 import { classNames } from "../../../shared/classNames";
 import { WORLD_SIZE, type Frame, type Point } from "./geometry";

@@ -1,6 +1,6 @@
 // Who is on duty on this server, with durations that run between polls.
 import { useMemo } from "react";
-import { Avatar } from "../../../api/Avatar";
+import { Avatar } from "../../../shared/controls/Avatar";
 import { formatClock, userAvatarImage } from "../../../api/display";
 import type { Shift } from "../../../api/records";
 import { useMembers } from "../../../api/useMembers";

@@ -1,6 +1,6 @@
 // The players in game, as a list or on the map.
 import { useMemo, useState } from "react";
-import { Avatar } from "../../../api/Avatar";
+import { Avatar } from "../../../shared/controls/Avatar";
 import { teamCallsignLabel } from "../../../api/display";
 import type { ErlcPlayer, MapData } from "../../../api/records";
 import { Select } from "../../../shared/controls";

@@ -5,7 +5,7 @@ import { syntheticApiError } from "../../../api/apiError";
 import { clearCache } from "../../../api/responseCache";
 import { AccountContext } from "../../account/AccountProvider";
 import { ToastProvider } from "../../toasts/ToastProvider";
-import { account, Providers, settle, shift, USER } from "../testing/panelFixtures";
+import { account, Providers, settle, shift, USER } from "../panel.fixture";
 import { ShiftCard } from "./ShiftCard";
 import { useAutoShift } from "./useAutoShift";
 import { useShiftControl } from "./useShiftControl";

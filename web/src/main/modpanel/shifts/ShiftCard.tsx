@@ -1,6 +1,6 @@
 // "Your Shift": the user's own shift with its actions.
 import { useState } from "react";
-import { Avatar } from "../../../api/Avatar";
+import { Avatar } from "../../../shared/controls/Avatar";
 import { api } from "../../../api/api";
 import { userAvatarImage } from "../../../api/display";
 import type { ShiftType } from "../../../api/records";

@@ -3,7 +3,7 @@ import { MotionGlobalConfig } from "motion/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installShellBridge, type InstalledBridge } from "../../../../test/shellBridge";
 import type { HistoryEntry } from "../../../shared/nativeRecords";
-import { historyEntry } from "./testEntry";
+import { historyEntry } from "./entry.fixture";
 
 const commands = vi.hoisted(() => ({
   history: vi.fn<() => Promise<HistoryEntry[]>>(),

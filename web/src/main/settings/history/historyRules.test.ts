@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { HistoryEntry } from "../../../shared/nativeRecords";
-import { historyEntry } from "./testEntry";
+import { historyEntry } from "./entry.fixture";
 import { copyText, csvCell } from "./historyExport";
 import { countLine, emptyState, shownEntries } from "./historyView";
 

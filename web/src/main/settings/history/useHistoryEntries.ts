@@ -1,9 +1,9 @@
 // The capture history as the back end holds it: read once, then replaced by every "ondel://history" event and
 // by the replies of the page's own changes.
-import { isInShell, listen } from "@shell";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useRef, useState } from "react";
 import { NativeCommands } from "../../../shared/nativeCommands";
 import type { HistoryEntry } from "../../../shared/nativeRecords";
+import { useShellEvent } from "../../../shared/useShellEvent";
 
 export const HISTORY_EVENT = "ondel://history";
 
@@ -18,31 +18,25 @@ const ignore = () => undefined;
 
 export function useHistoryEntries(): HistoryEntries {
   const [entries, setEntries] = useState<readonly HistoryEntry[]>([]);
-  // A list that arrives in an event is newer than the reply to a read sent before it.
+  // A list that arrives in an event or a change's reply is newer than the reply to a read sent before it.
   const changes = useRef(0);
 
   const take = useCallback((list: unknown) => {
     if (Array.isArray(list)) setEntries(list as HistoryEntry[]);
   }, []);
 
-  useEffect(() => {
-    let gone = false;
-    let stop: (() => void) | null = null;
+  const read = () => {
     const readAt = changes.current;
-    NativeCommands.history().then((list) => {
-      if (!gone && changes.current === readAt) take(list);
-    }, ignore);
-    if (isInShell()) {
-      listen<unknown>(HISTORY_EVENT, (event) => {
-        changes.current += 1;
-        take(event.payload);
-      }).then((unlisten) => (gone ? unlisten() : (stop = unlisten)), ignore);
-    }
-    return () => {
-      gone = true;
-      stop?.();
-    };
-  }, [take]);
+    return NativeCommands.history().then((list) => (changes.current === readAt ? list : null));
+  };
+  useShellEvent<unknown>(
+    HISTORY_EVENT,
+    (list) => {
+      changes.current += 1;
+      take(list);
+    },
+    read,
+  );
 
   const forget = useCallback(
     (id: string) => {

@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testi
 import { MotionGlobalConfig } from "motion/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { CaptureKeybind, Keybinds } from "../../../shared/nativeRecords";
-import { testSnapshot } from "../testSnapshot";
+import { testSnapshot } from "../snapshot.fixture";
 import { KeybindsPage, type KeybindsPageProps } from "./KeybindsPage";
 import { ShortcutRecorder } from "./ShortcutRecorder";
 

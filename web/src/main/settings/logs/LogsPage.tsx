@@ -1,7 +1,7 @@
 // Settings > Logs: what went wrong since the program started, and why, read from the back end's log ring.
 import { Copy, FolderOpen, TriangleAlert } from "lucide-react";
 import { useCallback, useMemo, useState } from "react";
-import { useFocusedInterval } from "../../../api/useFocusedInterval";
+import { useFocusedInterval } from "../../../shared/useFocusedInterval";
 import { Button, PageFrame, PageSearchField, formatAgo, useNow } from "../../../shared/controls";
 import { describeError } from "../../../shared/describeError";
 import { diagnosticLog, openLogFolder } from "../../../shared/nativeCommands";

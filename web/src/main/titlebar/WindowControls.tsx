@@ -1,33 +1,22 @@
 // Minimize, maximize or restore, and close, for systems whose window buttons the page draws itself.
-import { getCurrentWindow, isInShell } from "@shell";
+import { getCurrentWindow } from "@shell";
 import { Copy, Minus, Square, X } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useState } from "react";
+import type { EventSource } from "../../shared/followEvent";
+import { useShellEvent } from "../../shared/useShellEvent";
 import { isMac } from "./titleBarInput";
 import { windowOperation } from "./windowOperation";
+
+const readMaximized = () => getCurrentWindow().isMaximized();
+// Every resize may be a maximize or a restore; a failed read leaves the button as it is.
+const maximizedChanges: EventSource<boolean> = (handler) =>
+  getCurrentWindow().onResized(() => void readMaximized().then(handler, () => undefined));
 
 export function WindowControls() {
   const [maximized, setMaximized] = useState(false);
   const mac = isMac();
 
-  useEffect(() => {
-    if (mac || !isInShell()) return;
-    let gone = false;
-    let stop: (() => void) | null = null;
-    const read = () =>
-      getCurrentWindow()
-        .isMaximized()
-        .then((value) => !gone && setMaximized(value))
-        .catch(() => undefined);
-    void read();
-    getCurrentWindow()
-      .onResized(() => void read())
-      .then((unlisten) => (gone ? unlisten() : (stop = unlisten)))
-      .catch(() => undefined);
-    return () => {
-      gone = true;
-      stop?.();
-    };
-  }, [mac]);
+  useShellEvent(mac ? null : maximizedChanges, setMaximized, readMaximized);
 
   if (mac) return null;
   return (

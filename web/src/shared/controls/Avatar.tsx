@@ -1,6 +1,6 @@
 import { useState } from "react";
-import { classNames } from "../shared/classNames";
-import { initials } from "./display";
+import { classNames } from "../classNames";
+import { initials } from "./initials";
 
 export interface AvatarProps {
   src?: string | null;

@@ -1,5 +1,5 @@
-import { classNames } from "../shared/classNames";
-import { teamTone } from "./display";
+import { classNames } from "../classNames";
+import { teamTone } from "./teamTone";
 
 export function TeamChip({ team, className }: { team: string | null | undefined; className?: string }) {
   return (

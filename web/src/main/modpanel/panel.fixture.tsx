@@ -1,9 +1,9 @@
 // Fixtures of the mod panel's component tests: an account on one server, and records.
 import type { ReactNode } from "react";
 import { vi } from "vitest";
-import type { Punishment, ServerInfo, Shift } from "../../../api/records";
-import { AccountContext, type Account } from "../../account/AccountProvider";
-import { ToastProvider } from "../../toasts/ToastProvider";
+import type { Punishment, ServerInfo, Shift } from "../../api/records";
+import { AccountContext, type Account } from "../account/AccountProvider";
+import { ToastProvider } from "../toasts/ToastProvider";
 
 export const SERVER: ServerInfo = { id: "100", name: "Main", icon: null, tier: "admin" };
 export const USER = { id: "1", username: "ana", displayName: "Ana", avatar: null };

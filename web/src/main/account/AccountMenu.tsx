@@ -1,8 +1,8 @@
 // The account button of the title bar with settings, the way back to the server list and sign-out.
-import { Avatar } from "../../api/Avatar";
+import { Avatar } from "../../shared/controls/Avatar";
 import { userAvatarImage } from "../../api/display";
-import { useAccount } from "../account/AccountProvider";
-import { MenuItem, MenuPanel, useMenuState } from "./menu";
+import { useAccount } from "./AccountProvider";
+import { MenuItem, MenuPanel, useMenuState } from "../titlebar/menu";
 
 export function AccountMenu({ onSettings }: { onSettings?: () => void }) {
   const { user, server, selectServer, signOut } = useAccount();
