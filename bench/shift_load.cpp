@@ -168,16 +168,23 @@ void print_growth(const std::vector<Minute>& minutes, const std::vector<tolvo::b
   std::printf("\n");
 }
 
-// The longest a command to the main page waited over `span`, polled back to back.
+// The longest a command to the main page waited over `span`, polled back to back. The command is run by a
+// script in the page that calls the back end and reports back, so it waits for the page's main thread (the
+// thread that handles input) twice and for the program's main thread: a long task in either shows here. A
+// command that fails answers at once and says nothing of that wait, so failures are counted apart.
 double longest_command_wait(tolvo::testing::AppProcess& app, std::chrono::milliseconds span) {
   double longest = 0;
+  int commands = 0, failed = 0;
   const auto end = Clock::now() + span;
   while (Clock::now() < end) {
     const auto sent = Clock::now();
-    app.request({{"op", "invoke"}, {"window", "main"}, {"cmd", "concealed"}, {"timeoutMs", 10000}});
+    const auto answer = app.request({{"op", "invoke"}, {"window", "main"}, {"cmd", "concealed"}, {"timeoutMs", 10000}});
     longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+    ++commands;
+    if (!answer || !answer->is_object() || !answer->value("ok", false)) ++failed;
     std::this_thread::sleep_for(10ms);
   }
+  if (failed > 0) std::fprintf(stderr, "shift_load: %d of %d commands to the main page failed\n", failed, commands);
   return longest;
 }
 

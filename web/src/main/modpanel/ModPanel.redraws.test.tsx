@@ -1,17 +1,13 @@
 // What the mod panel draws again when time passes: the duty clock's tick must reach only the running time,
 // never the lists, forms and feed beside it (with a large roster those take a core's share to draw each
 // second). The on-duty list keeps a clock of its own for the durations it shows, so it is not counted here.
-import { act, render, screen } from "@testing-library/react";
+import { act, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { api } from "../../api/api";
-import type { LiveEvent } from "../../api/eventFrames";
 import type { ErlcSnapshot } from "../../api/records";
 import { clearCache } from "../../api/responseCache";
-import { AccountContext } from "../account/AccountProvider";
-import { LiveFeedProvider } from "../live/LiveFeedProvider";
-import { ToastProvider } from "../toasts/ToastProvider";
-import { ModPanel } from "./ModPanel";
-import { account, SERVER, shift, USER } from "./panel.fixture";
+import { mockPanelService, renderModPanel } from "./modPanel.fixture";
+import { shift, USER } from "./panel.fixture";
 
 // Each mocked module's component, counting how often its own body runs (a memoised one keeps its memo).
 const { draws, countDraws } = vi.hoisted(() => {
@@ -52,46 +48,14 @@ const snapshot: ErlcSnapshot = {
   headshots: {},
 };
 
-let emit: (event: LiveEvent) => void = () => undefined;
-const source = {
-  stream: (_server: string, onEvent: (event: LiveEvent) => void) => {
-    emit = onEvent;
-    return { close: () => undefined };
-  },
-  resume: () => undefined,
-};
-
-function renderPanel() {
-  return render(
-    <AccountContext.Provider value={account()}>
-      <ToastProvider>
-        <LiveFeedProvider source={source}>
-          <ModPanel server={SERVER} focus={null} onFocused={vi.fn()} />
-        </LiveFeedProvider>
-      </ToastProvider>
-    </AccountContext.Provider>,
-  );
-}
-
 const advance = (ms: number) => act(async () => vi.advanceTimersByTimeAsync(ms));
 const drawnParts = () => Object.fromEntries(draws);
 
 beforeEach(() => {
   vi.useFakeTimers();
   vi.setSystemTime(new Date("2026-01-01T12:00:00.500Z"));
-  vi.spyOn(window, "scrollTo").mockImplementation(() => undefined);
-  // Every reply is parsed afresh, as the service's are.
-  vi.spyOn(api.erlc, "snapshot").mockImplementation(async () => structuredClone(snapshot));
-  vi.spyOn(api.erlc, "players").mockResolvedValue([]);
-  vi.spyOn(api.shifts, "active").mockResolvedValue([]);
   const startedAt = Date.parse("2026-01-01T11:00:00Z") / 1000;
-  vi.spyOn(api.shifts, "forUser").mockResolvedValue({ items: [shift(USER.id, { startedAt })], page: null });
-  vi.spyOn(api.shifts, "types").mockResolvedValue([{ name: "Patrol" }]);
-  vi.spyOn(api.punishments, "types").mockResolvedValue([{ name: "Warning" }]);
-  vi.spyOn(api.punishments, "list").mockResolvedValue({ items: [], page: null });
-  vi.spyOn(api.map, "get").mockRejectedValue(new Error("no map"));
-  vi.spyOn(api.roblox, "headshots").mockResolvedValue({});
-  vi.spyOn(api.playtime, "player").mockRejectedValue(new Error("none"));
+  mockPanelService({ snapshot, ownShifts: [shift(USER.id, { startedAt })] });
 });
 afterEach(() => {
   vi.useRealTimers();
@@ -102,21 +66,28 @@ afterEach(() => {
 
 describe("ModPanel on duty", () => {
   it("redraws the running time on each tick of the duty clock, and none of the lists and forms", async () => {
-    renderPanel();
+    renderModPanel();
     await advance(0);
     await advance(100);
     expect(screen.getByRole("region", { name: "Your Shift" })).toHaveTextContent("On Duty 1:00:00");
     expect(drawnParts()).toEqual({ PlayerList: expect.any(Number), CreateLogForm: expect.any(Number), PunishmentLogList: expect.any(Number), GameFeed: expect.any(Number) });
     draws.clear();
+    const changed: Node[] = [];
+    const watcher = new MutationObserver((records) => changed.push(...records.map((record) => record.target)));
+    watcher.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
 
     await advance(3_000);
 
     expect(screen.getByRole("region", { name: "Your Shift" })).toHaveTextContent("On Duty 1:00:03");
     expect(drawnParts()).toEqual({});
+    // Only the running time's own box changes, so the page lays out and repaints that box alone.
+    watcher.disconnect();
+    expect(changed.length).toBeGreaterThan(0);
+    expect(changed.filter((node) => !node.parentElement?.classList.contains("tolvo-running-time-text"))).toEqual([]);
   });
 
   it("redraws none of the lists and forms when a refresh brings the same snapshot", async () => {
-    renderPanel();
+    const { emit } = renderModPanel();
     await advance(0);
     await advance(100);
     const fetched = vi.mocked(api.erlc.snapshot).mock.calls.length;

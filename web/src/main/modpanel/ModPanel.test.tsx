@@ -1,14 +1,9 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { api } from "../../api/api";
-import type { LiveEvent } from "../../api/eventFrames";
 import type { ErlcSnapshot } from "../../api/records";
 import { clearCache } from "../../api/responseCache";
-import { AccountContext } from "../account/AccountProvider";
-import { LiveFeedProvider } from "../live/LiveFeedProvider";
-import { ToastProvider } from "../toasts/ToastProvider";
-import { ModPanel } from "./ModPanel";
-import { account, SERVER } from "./panel.fixture";
+import { mockPanelService, renderModPanel } from "./modPanel.fixture";
 
 const snapshot: ErlcSnapshot = {
   status: { name: "Main game", joinKey: "k" },
@@ -20,42 +15,11 @@ const snapshot: ErlcSnapshot = {
   headshots: {},
 };
 
-let emit: (event: LiveEvent) => void = () => undefined;
-const source = {
-  stream: (_server: string, onEvent: (event: LiveEvent) => void) => {
-    emit = onEvent;
-    return { close: () => undefined };
-  },
-  resume: () => undefined,
-};
-
-function renderPanel() {
-  return render(
-    <AccountContext.Provider value={account()}>
-      <ToastProvider>
-        <LiveFeedProvider source={source}>
-          <ModPanel server={SERVER} focus={null} onFocused={vi.fn()} />
-        </LiveFeedProvider>
-      </ToastProvider>
-    </AccountContext.Provider>,
-  );
-}
-
 const flush = () => act(async () => vi.advanceTimersByTimeAsync(0));
 
 beforeEach(() => {
   vi.useFakeTimers();
-  vi.spyOn(window, "scrollTo").mockImplementation(() => undefined);
-  vi.spyOn(api.erlc, "snapshot").mockResolvedValue(snapshot);
-  vi.spyOn(api.erlc, "players").mockResolvedValue([]);
-  vi.spyOn(api.shifts, "active").mockResolvedValue([]);
-  vi.spyOn(api.shifts, "forUser").mockResolvedValue({ items: [], page: null });
-  vi.spyOn(api.shifts, "types").mockResolvedValue([{ name: "Patrol" }]);
-  vi.spyOn(api.punishments, "types").mockResolvedValue([{ name: "Warning" }]);
-  vi.spyOn(api.punishments, "list").mockResolvedValue({ items: [], page: null });
-  vi.spyOn(api.map, "get").mockRejectedValue(new Error("no map"));
-  vi.spyOn(api.roblox, "headshots").mockResolvedValue({});
-  vi.spyOn(api.playtime, "player").mockRejectedValue(new Error("none"));
+  mockPanelService({ snapshot });
 });
 afterEach(() => {
   vi.useRealTimers();
@@ -65,7 +29,7 @@ afterEach(() => {
 
 describe("ModPanel", () => {
   it("turns a burst of live events into one snapshot refresh 1.5 s after the first, and heartbeats into none", async () => {
-    renderPanel();
+    const { emit } = renderModPanel();
     await flush();
     const calls = () => vi.mocked(api.erlc.snapshot).mock.calls.length;
     const before = calls();
@@ -82,7 +46,7 @@ describe("ModPanel", () => {
   });
 
   it("opens the card with the snapshot player spelled exactly like the choice", async () => {
-    renderPanel();
+    renderModPanel();
     await flush();
     expect(screen.getByRole("heading", { name: "2 players in game" })).toBeInTheDocument();
     fireEvent.click(screen.getByRole("button", { name: /^Ana\s*Law Enforcement/ }));

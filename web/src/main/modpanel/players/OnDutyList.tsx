@@ -9,6 +9,7 @@ import { Badge } from "../parts/Badge";
 import { EmptyState } from "../parts/EmptyState";
 import { LoadingBlock } from "../parts/LoadingBlock";
 import { PanelSection } from "../parts/PanelSection";
+import { RunningTime } from "../parts/RunningTime";
 import { liveDuration, onDutySubLine, sortShifts, staffName } from "./onDuty";
 
 export interface OnDutyListProps {
@@ -40,7 +41,9 @@ export function OnDutyList({ guildId, shifts, me }: OnDutyListProps) {
                 <span className="tolvo-player-team">{shift.type}</span>
               </span>
               {shift.onBreak ? <Badge tone="warn">On Break</Badge> : <Badge tone="good">On Duty</Badge>}
-              <span className="tolvo-duty-time">{formatClock(liveDuration(shift, arrivedAt, Math.max(now, arrivedAt)))}</span>
+              <span className="tolvo-duty-time">
+                <RunningTime text={formatClock(liveDuration(shift, arrivedAt, Math.max(now, arrivedAt)))} />
+              </span>
             </li>
           );
         })}

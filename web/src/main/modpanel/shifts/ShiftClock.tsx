@@ -2,6 +2,7 @@
 import { useEffect, useState } from "react";
 import { formatClock, shiftElapsed } from "../../../api/display";
 import type { Shift } from "../../../api/records";
+import { RunningTime } from "../parts/RunningTime";
 
 // Ticks every second while on duty, focused or not, and restarts with every poll's shift object.
 function useDutyClock(shift: Shift): number {
@@ -16,5 +17,5 @@ function useDutyClock(shift: Shift): number {
 }
 
 export function ShiftClock({ shift }: { shift: Shift }) {
-  return <>{formatClock(shiftElapsed(shift, useDutyClock(shift)))}</>;
+  return <RunningTime text={formatClock(shiftElapsed(shift, useDutyClock(shift)))} />;
 }
