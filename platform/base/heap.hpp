@@ -8,4 +8,9 @@ namespace tolvo {
 // milliseconds; call it where nothing waits on it.
 void give_back_free_heap();
 
+// At most `count` heaps for all threads. The C allocator gives busy threads heaps of their own, up to eight
+// per processor, and each keeps what its thread once freed; a program whose threads mostly wait does better
+// sharing a few. Call before threads start.
+void limit_heap_arenas(int count);
+
 }  // namespace tolvo
