@@ -23,6 +23,9 @@ std::byte* Workspace::reserve(std::size_t bytes) {
   bytes_ = 0;
   void* p = ::mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
+  // Large pages where the system allows them: after each release the next run takes the block in again, and
+  // tens of megabytes in small pages is thousands of page faults.
+  ::madvise(p, rounded, MADV_HUGEPAGE);
   block_ = static_cast<std::byte*>(p);
   bytes_ = rounded;
   return block_;
