@@ -28,43 +28,28 @@ using tolvo::bench::ProgramWorld;
 constexpr auto capture_spacing = 2600ms;  // 8 captures in 20 s are allowed
 
 struct Arguments {
-  std::vector<std::string> programs;
+  tolvo::bench::BenchArguments world;
   std::vector<std::string> shipped;
   int captures = 20;
-  int players = 0;
-  // More "NAME=value" entries for the program's environment (a heap profiler's preload, for example).
-  std::vector<std::string> environment;
   int idle_seconds = 30;
 };
 
 bool parse(int argc, char** argv, Arguments& arguments) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string flag = argv[i];
-    if (i + 1 >= argc) return false;
-    const std::string value = argv[++i];
-    if (flag == "--program") arguments.programs.push_back(value);
-    else if (flag == "--shipped") arguments.shipped.push_back(value);
+  const bool known = tolvo::bench::parse_arguments(argc, argv, arguments.world, [&](const std::string& flag, const std::string& value) {
+    if (flag == "--shipped") arguments.shipped.push_back(value);
     else if (flag == "--captures") arguments.captures = std::max(0, std::atoi(value.c_str()));
-    else if (flag == "--env") arguments.environment.push_back(value);
-    else if (flag == "--players") arguments.players = std::max(0, std::atoi(value.c_str()));
     else if (flag == "--idle") arguments.idle_seconds = std::max(0, std::atoi(value.c_str()));
     else return false;
-  }
-  if (arguments.programs.empty() && arguments.shipped.empty()) arguments.programs.push_back(TOLVO_APP_BINARY);
+    return true;
+  });
+  if (!known) return false;
+  if (arguments.world.programs.empty() && arguments.shipped.empty()) arguments.world.programs.push_back(TOLVO_APP_BINARY);
   return true;
 }
 
 int measure_in_world(const std::string& program, const Arguments& arguments) {
-  bool skip = false;
-  tolvo::bench::ProgramWorldOptions options;
-  options.program = program;
-  options.extra_players = arguments.players;
-  options.program_environment = arguments.environment;
-  auto world = ProgramWorld::start(options, &skip);
-  if (!world) {
-    std::fprintf(stderr, "memory_footprint: %s: %s\n", program.c_str(), world.error().c_str());
-    return skip ? 77 : 1;
-  }
+  auto world = tolvo::bench::start_world("memory_footprint", program, arguments.world, false);
+  if (!world) return world.error();
   for (int i = 0; i < arguments.captures; ++i) {
     const auto pressed_at = std::chrono::steady_clock::now();
     if (auto captured = (*world)->capture(); !captured) {
@@ -74,7 +59,7 @@ int measure_in_world(const std::string& program, const Arguments& arguments) {
     std::this_thread::sleep_until(pressed_at + capture_spacing);
   }
   std::this_thread::sleep_for(std::chrono::seconds(arguments.idle_seconds));
-  tolvo::bench::print_memory(program + ": signed in, mod panel open, " + std::to_string(arguments.players + 2) +
+  tolvo::bench::print_memory(program + ": signed in, mod panel open, " + std::to_string(arguments.world.players + 2) +
                                  " players, " + std::to_string(arguments.captures) + " captures, idle " +
                                  std::to_string(arguments.idle_seconds) + " s",
                              (*world)->processes());
@@ -131,12 +116,9 @@ int main(int argc, char** argv) {
                  "[--idle SECONDS]\n");
     return 2;
   }
-  int status = 0;
-  for (const auto& program : arguments.programs) {
-    if (const int result = measure_in_world(program, arguments); result != 0) status = result;
-  }
-  for (const auto& program : arguments.shipped) {
-    if (const int result = measure_shipped(program, arguments); result != 0) status = result;
-  }
-  return status;
+  const int in_world = tolvo::bench::run_each(arguments.world.programs,
+                                              [&](const std::string& program) { return measure_in_world(program, arguments); });
+  const int shipped = tolvo::bench::run_each(arguments.shipped,
+                                             [&](const std::string& program) { return measure_shipped(program, arguments); });
+  return shipped != 0 ? shipped : in_world;
 }

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "bench/page_sign_in.hpp"
@@ -168,6 +170,43 @@ Result<json::Value, std::string> ProgramWorld::fake_control(http::Method method,
   auto parsed = json::parse_strict(reply->body);
   if (!parsed) return Err("the fake's control " + path + " gave no JSON");
   return std::move(*parsed);
+}
+
+bool parse_arguments(int argc, char** argv, BenchArguments& arguments, const OwnFlag& own) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string flag = argv[i];
+    if (i + 1 >= argc) return false;
+    const std::string value = argv[++i];
+    if (flag == "--program") arguments.programs.push_back(value);
+    else if (flag == "--env") arguments.environment.push_back(value);
+    else if (flag == "--players") arguments.players = std::max(0, std::atoi(value.c_str()));
+    else if (!own(flag, value)) return false;
+  }
+  return true;
+}
+
+Result<std::unique_ptr<ProgramWorld>, int> start_world(const char* bench, const std::string& program,
+                                                       const BenchArguments& arguments, bool on_duty) {
+  bool skip = false;
+  ProgramWorldOptions options;
+  options.program = program;
+  options.extra_players = arguments.players;
+  options.program_environment = arguments.environment;
+  options.on_duty = on_duty;
+  auto world = ProgramWorld::start(options, &skip);
+  if (!world) {
+    std::fprintf(stderr, "%s: %s: %s\n", bench, program.c_str(), world.error().c_str());
+    return Err(skip ? 77 : 1);
+  }
+  return std::move(*world);
+}
+
+int run_each(const std::vector<std::string>& programs, const std::function<int(const std::string&)>& run) {
+  int status = 0;
+  for (const auto& program : programs) {
+    if (const int result = run(program); result != 0) status = result;
+  }
+  return status;
 }
 
 }  // namespace tolvo::bench

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,5 +61,28 @@ class ProgramWorld {
   std::optional<http::Client> fake_client_;
   pid_t pid_ = 0;
 };
+
+// The flags every benchmark of the real program takes: --program (repeatable), --players, --env (repeatable).
+struct BenchArguments {
+  std::vector<std::string> programs;
+  int players = 0;
+  // More "NAME=value" entries for the program's environment (a heap profiler's preload, for example).
+  std::vector<std::string> environment;
+};
+
+// A benchmark's own "--flag value"; false for a flag it does not know.
+using OwnFlag = std::function<bool(const std::string& flag, const std::string& value)>;
+
+// Reads "--flag value" pairs: the shared flags into `arguments`, the rest through `own`. False on a flag
+// without a value or one nobody knows.
+bool parse_arguments(int argc, char** argv, BenchArguments& arguments, const OwnFlag& own);
+
+// Starts `program` in a world shaped by the shared flags. On failure prints "<bench>: <program>: <why>" and
+// gives the exit status: 77 when the world cannot be had here (a skip), 1 otherwise.
+Result<std::unique_ptr<ProgramWorld>, int> start_world(const char* bench, const std::string& program,
+                                                       const BenchArguments& arguments, bool on_duty);
+
+// Runs `run` for each program in turn; the exit status is the last failure's, 0 when none failed.
+int run_each(const std::vector<std::string>& programs, const std::function<int(const std::string&)>& run);
 
 }  // namespace tolvo::bench

@@ -35,29 +35,22 @@ using tolvo::json::Value;
 constexpr int feed_log_cap = 100;
 
 struct Arguments {
-  std::vector<std::string> programs;
+  tolvo::bench::BenchArguments world;
   int minutes = 10;
   std::string mix = "shift";
-  int players = 0;
-  // More "NAME=value" entries for the program's environment (a heap profiler's preload, for example).
-  std::vector<std::string> environment;
 };
 
 bool parse(int argc, char** argv, Arguments& arguments) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string flag = argv[i];
-    if (i + 1 >= argc) return false;
-    const std::string value = argv[++i];
-    if (flag == "--program") arguments.programs.push_back(value);
-    else if (flag == "--minutes") arguments.minutes = std::max(1, std::atoi(value.c_str()));
+  const bool known = tolvo::bench::parse_arguments(argc, argv, arguments.world, [&](const std::string& flag, const std::string& value) {
+    if (flag == "--minutes") arguments.minutes = std::max(1, std::atoi(value.c_str()));
     else if (flag == "--mix") arguments.mix = value;
-    else if (flag == "--env") arguments.environment.push_back(value);
-    else if (flag == "--players") arguments.players = std::max(0, std::atoi(value.c_str()));
     else return false;
-  }
+    return true;
+  });
+  if (!known) return false;
   const std::vector<std::string> mixes{"shift", "idle", "events", "captures", "burst"};
   if (std::find(mixes.begin(), mixes.end(), arguments.mix) == mixes.end()) return false;
-  if (arguments.programs.empty()) arguments.programs.push_back(TOLVO_APP_BINARY);
+  if (arguments.world.programs.empty()) arguments.world.programs.push_back(TOLVO_APP_BINARY);
   return true;
 }
 
@@ -203,17 +196,8 @@ int run_burst(ProgramWorld& world, GameServer& server) {
 }
 
 int run_program(const std::string& program, const Arguments& arguments) {
-  bool skip = false;
-  tolvo::bench::ProgramWorldOptions options;
-  options.program = program;
-  options.extra_players = arguments.players;
-  options.program_environment = arguments.environment;
-  options.on_duty = true;
-  auto started = ProgramWorld::start(options, &skip);
-  if (!started) {
-    std::fprintf(stderr, "shift_load: %s: %s\n", program.c_str(), started.error().c_str());
-    return skip ? 77 : 1;
-  }
+  auto started = tolvo::bench::start_world("shift_load", program, arguments.world, true);
+  if (!started) return started.error();
   ProgramWorld& world = **started;
   GameServer server(world);
   if (auto loaded = server.load(); !loaded) {
@@ -221,7 +205,7 @@ int run_program(const std::string& program, const Arguments& arguments) {
     return 1;
   }
   std::printf("%s: mix %s, %d minutes, %d players\n", program.c_str(), arguments.mix.c_str(), arguments.minutes,
-              arguments.players + 2);
+              arguments.world.players + 2);
   if (arguments.mix == "burst") return run_burst(world, server);
   if (arguments.mix == "captures") {
     if (auto hidden = world.hide_main_window(); !hidden) std::fprintf(stderr, "shift_load: %s\n", hidden.error().c_str());
@@ -299,9 +283,6 @@ int main(int argc, char** argv) {
                  "[--players N] [--env NAME=value]\n");
     return 2;
   }
-  int status = 0;
-  for (const auto& program : arguments.programs) {
-    if (const int result = run_program(program, arguments); result != 0) status = result;
-  }
-  return status;
+  return tolvo::bench::run_each(arguments.world.programs,
+                                [&](const std::string& program) { return run_program(program, arguments); });
 }

@@ -35,7 +35,7 @@ Result<std::vector<Tensor>, std::string> Executor::run(const std::vector<Tensor>
   try {
     auto plan = plan_for(shapes);
     if (!plan) return Err{plan.error()};
-    return (*plan)->run(inputs);
+    return (*plan)->run(inputs, workspace_);
   } catch (const dnnl::error& e) {
     return Err{std::string("inference kernel failed: ") + e.what()};
   } catch (const std::bad_alloc&) {
@@ -68,6 +68,16 @@ std::size_t Executor::cached_plans() {
 bool Executor::has_plan(const std::vector<Shape>& shapes) {
   std::lock_guard lock(mutex_);
   return cache_.contains(shapes);
+}
+
+std::size_t Executor::working_bytes() {
+  std::lock_guard lock(mutex_);
+  return workspace_.bytes();
+}
+
+void Executor::release_working_memory() {
+  std::lock_guard lock(mutex_);
+  workspace_.release_pages();
 }
 
 }  // namespace tolvo::nn::detail

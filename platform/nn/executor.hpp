@@ -23,6 +23,10 @@ class Executor {
   Result<std::vector<KernelChoice>, std::string> kernels_for(const std::vector<Shape>& shapes);
   std::size_t cached_plans();
   bool has_plan(const std::vector<Shape>& shapes);
+  // Bytes set aside for the values of runs, over all cached plans.
+  std::size_t working_bytes();
+  // Gives the pages of those bytes back to the system until the next run.
+  void release_working_memory();
   const Graph& graph() const { return graph_; }
 
  private:
@@ -33,6 +37,7 @@ class Executor {
   KernelMode mode_;
   dnnl::engine engine_;
   PlanCache cache_;
+  Workspace workspace_;
   std::vector<ConvertedWeights> converted_;
 };
 

@@ -46,6 +46,8 @@ Result<std::vector<KernelChoice>, std::string> Model::kernels_for(const std::vec
   return executor_->kernels_for(input_shapes);
 }
 
+void Model::release_working_memory() const { executor_->release_working_memory(); }
+
 Result<std::vector<Tensor>, std::string> Model::run(const std::vector<Tensor>& inputs) const {
   return executor_->run(inputs);
 }

@@ -57,6 +57,10 @@ class Model {
   // the shapes (and keeps it, as a run would) without running it.
   Result<std::vector<KernelChoice>, std::string> kernels_for(const std::vector<std::vector<int64_t>>& input_shapes) const;
 
+  // Gives the memory runs work in back to the system, for a model that rests between bursts of runs; the next
+  // run takes it again (a few milliseconds for a large input). Compiled plans and weights stay.
+  void release_working_memory() const;
+
  private:
   Model() = default;
   std::shared_ptr<detail::Executor> executor_;

@@ -52,24 +52,44 @@ struct Step {
   std::vector<float*> out_ptrs;
 };
 
+// Bytes for the values of runs, shared by the plans of one executor: they run one at a time, so one block
+// the size of the largest plan's need serves them all. Mapped from the system rather than the heap, so that
+// between runs its pages can go back without moving it.
+class Workspace {
+ public:
+  Workspace() = default;
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+  ~Workspace();
+
+  // A block of at least `bytes`; a larger need replaces the block (plans rebind on their next run).
+  std::byte* reserve(std::size_t bytes);
+  // Gives the block's pages back to the system; the next run touches them in again, zeroed. Values never
+  // live from one run to the next.
+  void release_pages();
+  std::size_t bytes() const { return bytes_; }
+
+ private:
+  std::byte* block_ = nullptr;
+  std::size_t bytes_ = 0;
+};
+
 class Plan {
  public:
   Plan(dnnl::engine engine, std::vector<PlanValue> values, std::vector<Step> steps, std::vector<int> inputs,
        std::vector<int> outputs);
   Plan(const Plan&) = delete;
   Plan& operator=(const Plan&) = delete;
-  Result<std::vector<Tensor>, std::string> run(const std::vector<Tensor>& inputs);
+  Result<std::vector<Tensor>, std::string> run(const std::vector<Tensor>& inputs, Workspace& workspace);
+  // What a run needs of the workspace.
   std::size_t buffer_bytes() const { return buffer_bytes_; }
   std::vector<KernelChoice> kernels() const;
 
  private:
   void assign_buffers();
-  void bind_steps();
+  void bind_to(std::byte* base);
   void choose_inputs_by_reference();
 
-  struct FreeDeleter {
-    void operator()(std::byte* p) const;
-  };
   dnnl::engine engine_;
   dnnl::stream stream_;
   std::vector<PlanValue> values_;
@@ -80,7 +100,9 @@ class Plan {
   // Per input: whether only oneDNN kernels read it, through its memory object, so a run can point that object at
   // the caller's data instead of copying it (a plain loop holds the buffer's address from binding).
   std::vector<bool> input_by_reference_;
-  std::vector<std::unique_ptr<std::byte, FreeDeleter>> buffers_;
+  // Where each workspace value lives, from the workspace's start.
+  std::vector<std::optional<std::size_t>> offset_of_;
+  std::byte* bound_base_ = nullptr;
   std::size_t buffer_bytes_ = 0;
 };
 

@@ -1,3 +1,6 @@
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -7,7 +10,30 @@
 
 namespace tolvo::nn::detail {
 
-void Plan::FreeDeleter::operator()(std::byte* p) const { std::free(p); }
+Workspace::~Workspace() {
+  if (block_) ::munmap(block_, bytes_);
+}
+
+std::byte* Workspace::reserve(std::size_t bytes) {
+  if (block_ && bytes <= bytes_) return block_;
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t rounded = std::max<std::size_t>((bytes + page - 1) / page * page, page);
+  if (block_) ::munmap(block_, bytes_);  // before the larger one: both at once would be the peak this saves
+  block_ = nullptr;
+  bytes_ = 0;
+  void* p = ::mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  // Large pages where the system allows them: after each release the next run takes the block in again, and
+  // tens of megabytes in small pages is thousands of page faults.
+  ::madvise(p, rounded, MADV_HUGEPAGE);
+  block_ = static_cast<std::byte*>(p);
+  bytes_ = rounded;
+  return block_;
+}
+
+void Workspace::release_pages() {
+  if (block_) ::madvise(block_, bytes_, MADV_DONTNEED);
+}
 
 Plan::Plan(dnnl::engine engine, std::vector<PlanValue> values, std::vector<Step> steps, std::vector<int> inputs,
            std::vector<int> outputs)
@@ -19,7 +45,6 @@ Plan::Plan(dnnl::engine engine, std::vector<PlanValue> values, std::vector<Step>
       outputs_(std::move(outputs)),
       memories_(values_.size()) {
   assign_buffers();
-  bind_steps();
   choose_inputs_by_reference();
 }
 
@@ -70,23 +95,30 @@ void Plan::assign_buffers() {
     for (int id = 0; id < n; ++id)
       if (slot_of[id] >= 0 && last[id] == s) slots[slot_of[id]].free = true;
   }
-  std::vector<std::byte*> base;
+  std::vector<std::size_t> slot_offset;
   for (const Slot& slot : slots) {
-    std::size_t bytes = (slot.bytes + 63) / 64 * 64;
-    auto* p = static_cast<std::byte*>(std::aligned_alloc(64, bytes));
-    if (!p) throw std::bad_alloc();
-    buffers_.emplace_back(p);
-    base.push_back(p);
-    buffer_bytes_ += bytes;
+    slot_offset.push_back(buffer_bytes_);
+    buffer_bytes_ += (slot.bytes + 63) / 64 * 64;
   }
+  offset_of_.assign(n, std::nullopt);
   for (int id = 0; id < n; ++id) {
     if (values_[id].pinned) memories_[id] = values_[id].pinned;
-    else if (slot_of[id] >= 0) memories_[id] = dnnl::memory(values_[id].desc, engine_, base[slot_of[id]]);
+    else if (slot_of[id] >= 0) {
+      memories_[id] = dnnl::memory(values_[id].desc, engine_, DNNL_MEMORY_NONE);
+      offset_of_[id] = slot_offset[slot_of[id]];
+    }
   }
 }
 
-void Plan::bind_steps() {
+// Points the workspace values at `base` and gives every step its arguments there.
+void Plan::bind_to(std::byte* base) {
+  for (std::size_t id = 0; id < offset_of_.size(); ++id) {
+    if (offset_of_[id]) memories_[id].set_data_handle(base + *offset_of_[id]);
+  }
   for (Step& step : steps_) {
+    step.bound.clear();
+    step.in_ptrs.clear();
+    step.out_ptrs.clear();
     for (const auto& [arg, id] : step.args) step.bound[arg] = memories_[id];
     for (const auto& [arg, desc] : step.views) {
       step.bound[arg] = dnnl::memory(desc, engine_, step.bound.at(arg).get_data_handle());
@@ -94,6 +126,7 @@ void Plan::bind_steps() {
     for (int id : step.reads) step.in_ptrs.push_back(static_cast<const float*>(memories_[id].get_data_handle()));
     for (int id : step.writes) step.out_ptrs.push_back(static_cast<float*>(memories_[id].get_data_handle()));
   }
+  bound_base_ = base;
 }
 
 void Plan::choose_inputs_by_reference() {
@@ -110,7 +143,8 @@ void Plan::choose_inputs_by_reference() {
   }
 }
 
-Result<std::vector<Tensor>, std::string> Plan::run(const std::vector<Tensor>& inputs) {
+Result<std::vector<Tensor>, std::string> Plan::run(const std::vector<Tensor>& inputs, Workspace& workspace) {
+  if (std::byte* base = workspace.reserve(buffer_bytes_); base != bound_base_) bind_to(base);
   std::vector<std::pair<dnnl::memory, void*>> lent;  // memories pointed at the caller's data, with their own buffer
   struct GiveBack {
     std::vector<std::pair<dnnl::memory, void*>>& lent;

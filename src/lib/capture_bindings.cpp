@@ -4,6 +4,7 @@
 #include <cmath>
 #include <future>
 
+#include "platform/base/heap.hpp"
 #include "platform/shell/gtk/clipboard.hpp"
 #include "platform/shell/gtk/monitors.hpp"
 #include "platform/x11/capture.hpp"
@@ -163,6 +164,7 @@ void CaptureWiring::run_job(const pipeline::CaptureJob& job) {
       [this] { parts_.states.get<system::Probe>().forget_screen_access(); },
       pipeline::CAPTURE_TICKET};
   pipeline::run_capture_job(services, job);
+  give_back_free_heap();  // the result is shown; the capture's images were freed on this worker thread
 }
 
 }  // namespace tolvo

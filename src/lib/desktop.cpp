@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "build_config.hpp"
+#include "platform/base/heap.hpp"
 #include "platform/keychain/libsecret_store.hpp"
 #include "platform/nn/thread_team.hpp"
 #include "platform/notify/libnotify_display.hpp"
@@ -266,6 +267,8 @@ std::variant<std::unique_ptr<shell::InstanceListener>, shell::Forwarded> claim_i
 void run(int argc, const char* const* argv) {
   // First: it may start the program again.
   const auto thread_team = nn::adopt_thread_team(reader_thread_team(nn::available_processors()), argv);
+  // Over a shift, the heaps of threads that once worked on a capture kept growing by steps.
+  limit_heap_arenas(2);
   install_panic_hook();
   diagnostics::install_logger();
   if (!thread_team) diagnostics::warn(lib_target, thread_team.error());

@@ -1,4 +1,8 @@
 // Plans are cached per input shape (the few most recently used), and one model serves several threads at once.
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -46,6 +50,42 @@ TEST(PlanCache, ReusesPlansPerShapeAndKeepsAFew) {
   auto expected = reference->run({x});
   ASSERT_TRUE(expected);
   EXPECT_LE(max_abs_diff((*again)[0], (*expected)[0]), 1e-5f);
+}
+
+// Runs of one model never overlap, so its plans share one block for their values, sized by the largest.
+TEST(PlanCache, PlansShareTheBytesForTheirValues) {
+  detail::Executor widest = fast_executor(small_conv_model());
+  ASSERT_TRUE(widest.run({random_tensor({1, 4, 6, 40}, 1)}));
+  detail::Executor executor = fast_executor(small_conv_model());
+  for (int64_t w = 40; w > 40 - static_cast<int64_t>(limits::cached_plans); --w) {
+    ASSERT_TRUE(executor.run({random_tensor({1, 4, 6, w}, 1)}));
+  }
+  EXPECT_GT(widest.working_bytes(), 0u);
+  EXPECT_EQ(executor.working_bytes(), widest.working_bytes());
+}
+
+std::size_t resident_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t total = 0, resident = 0;
+  statm >> total >> resident;
+  return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Between captures the working memory goes back to the system, and the next run gives the same answer.
+TEST(PlanRun, ReleasedWorkingMemoryLeavesAndComesBack) {
+  detail::Executor executor = fast_executor(small_conv_model());
+  const Tensor x = random_tensor({1, 4, 6, 100000}, 4);
+  auto first = executor.run({x});
+  ASSERT_TRUE(first) << first.error();
+  const std::size_t working = executor.working_bytes();
+  ASSERT_GT(working, 16u << 20);
+  const std::size_t before = resident_bytes();
+  executor.release_working_memory();
+  const std::size_t after = resident_bytes();
+  EXPECT_GE(before - std::min(before, after), working * 8 / 10) << "resident " << before << " -> " << after;
+  auto again = executor.run({x});
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ((*again)[0].data, (*first)[0].data);
 }
 
 TEST(PlanCache, EvictsTheLeastRecentlyUsedSizeAndReplansItTheSame) {
