@@ -17,6 +17,7 @@
 //   {"op":"close_game"}, {"op":"open_game"}   the test game ends, as a player closing it; it starts again
 //                                            (the program counts only this world's game)
 //   {"op":"opened"}                          the links handed to the desktop's opener so far
+//   {"op":"clipboard"}                       the clipboard's text, or null when nobody owns it
 //   {"op":"tray_click"}                      a click on the program's tray icon (a StatusNotifierWatcher
 //                                            of the host's own stands in for the panel's tray host)
 //   {"op":"fake","method":"requests","filter":"..."}  the fake service's request log
@@ -138,6 +139,10 @@ json::Value serve(CaptureWorld& world, FakeWatcher& watcher, KeyHolder& holder, 
     return opened ? ok() : fail(opened.error());
   }
   if (op == "opened") return ok(opened_links(world.home()));
+  if (op == "clipboard") {
+    auto text = world.clipboard();
+    return ok(text ? json::Value(*text) : json::Value(nullptr));
+  }
   if (op == "tray_click") return click_tray(watcher);
   if (op == "fake" && request.value("method", "") == "requests") {
     return ok(world.fake().requests(request.value("filter", std::string())));
