@@ -117,64 +117,65 @@ TEST_F(AppGuiTest, MainWindowShowsThePagesCentredAndAnswersCommands) {
   EXPECT_EQ(app.wait_exit(std::chrono::seconds(15)), 0);
 }
 
-TEST_F(AppGuiTest, ASecondLaunchHandsItsLinkToTheFirstAndEnds) {
-  AppProcess first(home_);
-  ASSERT_TRUE(first.wait_until_ready());
+// A first instance whose main window was closed to the tray (closeToTray is on by default), as a second
+// launch finds it; the second must end at once and bring the first's main window back.
+class SecondLaunchTest : public AppGuiTest {
+ protected:
+  void SetUp() override {
+    AppGuiTest::SetUp();
+    if (IsSkipped()) return;
+    first_.emplace(home_);
+    ASSERT_TRUE(first_->wait_until_ready()) << "the program did not come up";
+    first_->invoke("plugin:window|close");
+  }
 
-  // closeToTray is on by default: closing only hides the window.
-  first.invoke("plugin:window|close");
-  const auto hidden = first.window();
+  void TearDown() override {
+    if (!first_) return;
+    first_->invoke("quit_app");
+    EXPECT_EQ(first_->wait_exit(std::chrono::seconds(15)), 0);
+  }
+
+  // The second launch's error output, once it has ended with 0 and the first shows its main window.
+  std::string launch_second(const std::string& link) {
+    AppProcess second(home_, {link});
+    EXPECT_EQ(second.wait_exit(std::chrono::seconds(15)), 0) << second.error_output();
+    bool shown = false;
+    for (int i = 0; i < 50 && !shown; ++i) {
+      const auto state = first_->window();
+      shown = state && (*state)["visible"].get<bool>();
+      if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(shown) << "the first instance did not show main";
+    return second.error_output();
+  }
+
+  std::optional<AppProcess> first_;
+};
+
+TEST_F(SecondLaunchTest, HandsItsLinkToTheFirstAndEnds) {
+  const auto hidden = first_->window();
   ASSERT_TRUE(hidden);
   EXPECT_TRUE((*hidden)["exists"].get<bool>());
   EXPECT_FALSE((*hidden)["visible"].get<bool>());
 
-  AppProcess second(home_, {"tolvo://auth?ticket=x"});
-  EXPECT_EQ(second.wait_exit(std::chrono::seconds(15)), 0);
-
-  bool shown = false;
-  for (int i = 0; i < 50 && !shown; ++i) {
-    const auto state = first.window();
-    shown = state && (*state)["visible"].get<bool>();
-    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_TRUE(shown) << "the first instance did not show main";
-  const auto link = first.invoke("plugin:deep-link|get_current");
+  launch_second("tolvo://auth?ticket=x");
+  const auto link = first_->invoke("plugin:deep-link|get_current");
   ASSERT_TRUE(link);
   EXPECT_EQ((*link)["value"], json::Value::array({"tolvo://auth?ticket=x"})) << link->dump();
-
-  first.invoke("quit_app");
-  EXPECT_EQ(first.wait_exit(std::chrono::seconds(15)), 0);
 }
 
 // The reproduction of a sign-in link too long to hand on: the running instance still shows, and says why
 // the link went missing.
-TEST_F(AppGuiTest, ASecondLaunchWithALinkTooLongToPassOnShowsTheFirstAndEnds) {
-  AppProcess first(home_);
-  ASSERT_TRUE(first.wait_until_ready());
-  first.invoke("plugin:window|close");
-
-  AppProcess second(home_, {"tolvo://auth?ticket=" + std::string(8200, 'A')});
-  EXPECT_EQ(second.wait_exit(std::chrono::seconds(15)), 0) << second.error_output();
-  EXPECT_EQ(second.error_output(), "");
-
-  bool shown = false;
-  for (int i = 0; i < 50 && !shown; ++i) {
-    const auto state = first.window();
-    shown = state && (*state)["visible"].get<bool>();
-    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_TRUE(shown) << "the first instance did not show main";
-  const auto link = first.invoke("plugin:deep-link|get_current");
+TEST_F(SecondLaunchTest, WithALinkTooLongToPassOnShowsTheFirstAndEnds) {
+  EXPECT_EQ(launch_second("tolvo://auth?ticket=" + std::string(8200, 'A')), "");
+  const auto link = first_->invoke("plugin:deep-link|get_current");
   ASSERT_TRUE(link);
   EXPECT_TRUE((*link)["value"].is_null()) << link->dump();
-  const auto log = first.invoke("diagnostic_log");
+  const auto log = first_->invoke("diagnostic_log");
   ASSERT_TRUE(log);
   EXPECT_NE(log->dump().find("dropped the deep link of a later launch: it is longer than 4096 characters"),
             std::string::npos)
       << log->dump();
-
-  first.invoke("quit_app");
-  EXPECT_EQ(first.wait_exit(std::chrono::seconds(15)), 0);
 }
 
 // The program restarts itself at once to set up its inference threads; ps, top and pgrep still know it by

@@ -36,6 +36,9 @@ json::Value roblox_account(std::int64_t id, const std::string& name) {
           {"created", "2019-05-01T10:00:00.000Z"}, {"isBanned", false}};
 }
 
+// The staff member's session at the service, the one the program is signed in with.
+json::Value staff_session() { return {{"token", session_token}, {"userId", "1"}, {"expiresAt", 4000000000}}; }
+
 json::Value fake_world(const WorldOptions& options) {
   // Capture needs the staff member's own account in the server.
   json::Value roster = json::Value::array({roster_player({"StaffMember", own_roblox_id})});
@@ -56,7 +59,7 @@ json::Value fake_world(const WorldOptions& options) {
                                          {"displayName", "Staff"},
                                          {"avatar", nullptr},
                                          {"roblox", {{"id", std::to_string(own_roblox_id)}}}}})},
-          {"sessions", json::Value::array({{{"token", session_token}, {"userId", "1"}, {"expiresAt", 4000000000}}})},
+          {"sessions", json::Value::array({staff_session()})},
           {"servers", json::Value::array({server})},
           {"roblox", {{"users", accounts}}}};
 }
@@ -215,6 +218,9 @@ constexpr const char* page_mounted_request_filter = "path=/releases/latest.json"
 }  // namespace
 
 Result<void, std::string> CaptureWorld::prepare_program() {
+  // A sign-out in the main page ends the session at the service as well, so signing in again starts it anew
+  // (a second copy of a live session changes nothing).
+  fake_->add_session(staff_session());
   // The main page also stores the session and picks the watched server as it signs in or out; on a loaded
   // machine its change can land between these steps and the watcher's first request, so they are taken again.
   if (!eventually([&] { return !fake_->requests(page_mounted_request_filter).empty(); }, std::chrono::seconds(60))) {

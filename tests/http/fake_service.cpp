@@ -181,6 +181,8 @@ std::string FakeService::add_failure(const json::Value& rule) {
   return added.is_object() && added["id"].is_string() ? added["id"].get<std::string>() : std::string();
 }
 
+void FakeService::add_session(const json::Value& session) { control(http::Method::Post, "sessions", session, 201); }
+
 json::Value FakeService::requests(std::string_view filter) {
   std::string path = "requests";
   if (!filter.empty()) path += "?" + std::string(filter);

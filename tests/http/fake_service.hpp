@@ -32,6 +32,8 @@ class FakeService {
   void put_state(const json::Value& state);
   // Adds a failure rule (see tests/fakes/README.md) and gives back its id.
   std::string add_failure(const json::Value& rule);
+  // Adds a session ({userId, token?, expiresAt?}) without the browser sign-in.
+  void add_session(const json::Value& session);
   // The logged requests, oldest first; `filter` is a query such as "host=api&path=/v1/me/account".
   json::Value requests(std::string_view filter = {});
   void clear_requests();

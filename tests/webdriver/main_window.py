@@ -257,7 +257,8 @@ def with_second_server(fake):
 @pytest.fixture(scope="module")
 def left_as_found(app):
     """Signs out at the end and, when the program was signed in and watching for the other flows before,
-    prepares it again (the page's sign-out removes the keychain's token and stops the roster watch)."""
+    prepares it again (the page's sign-out removes the keychain's token, ends the session at the service and
+    stops the roster watch; preparing starts all three anew)."""
     app.switch_to("main")
     token = app.invoke("session_token")
     yield

@@ -5,6 +5,7 @@ screen itself, without a compositing manager and with one."""
 import json
 import time
 
+import pytest
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
@@ -81,15 +82,27 @@ def punishments_posted(app):
     return app.world.request("fake", method="requests", filter=f"host=api&method=POST&path=/v1/servers/{SERVER_ID}/punishments")
 
 
-def set_verification(app, on):
+def set_behaviour(app, **values):
+    """Changes these behaviour settings and gives what they were."""
     app.switch_to("main")
     settings = app.invoke("snapshot")["value"]["settings"]
-    settings["behaviour"]["verifyWithRoblox"] = on
+    before = {name: settings["behaviour"][name] for name in values}
+    settings["behaviour"].update(values)
     updated = app.invoke("update_settings", {"settings": settings})
     assert updated["ok"], updated
+    return before
 
 
-def test_overlay_card_shows_the_capture_and_logs_a_punishment(signed_in):
+@pytest.fixture
+def card_stays(app):
+    """The result card stays until the flow closes it: on a busy machine the flow's screen grabs can outlast
+    the longest automatic hide (30 s), and a screenshot of the hidden window never returns."""
+    before = set_behaviour(app, dismissAfterMs=0)
+    yield
+    set_behaviour(app, **before)
+
+
+def test_overlay_card_shows_the_capture_and_logs_a_punishment(signed_in, card_stays):
     app = signed_in
     driver = signed_in_overlay(app)
 
@@ -132,14 +145,14 @@ def test_overlay_card_shows_the_capture_and_logs_a_punishment(signed_in):
     dismiss(app, driver)
 
 
-def test_overlay_names_the_verified_player_by_username_and_shows_progress(signed_in):
+def test_overlay_names_the_verified_player_by_username_and_shows_progress(signed_in, card_stays):
     """With verification on, the capture shows the roster's player at once and again once Roblox's profile
     arrived; the card names the player by the Roblox username, not the account's display name. The progress
     view is then put on the card through the state event itself: for a player the roster knows, nothing
     holds the capture at "Analyzing..." long enough to look at it."""
     app = signed_in
     signed_in_overlay(app)
-    set_verification(app, True)
+    set_behaviour(app, verifyWithRoblox=True)
     try:
         driver = app.switch_to("overlay")
         recording = {"window": "overlay", "event": "ondel://overlay-state"}
@@ -166,7 +179,7 @@ def test_overlay_names_the_verified_player_by_username_and_shows_progress(signed
         app.screenshot("overlay-loading")
         dismiss(app, driver)
     finally:
-        set_verification(app, False)
+        set_behaviour(app, verifyWithRoblox=False)
 
 
 def test_overlay_explains_a_name_that_is_not_on_the_server(signed_in):

@@ -17,9 +17,12 @@ SIDE_MARGIN = 24
 TOP_OVERHANG = 8
 CAPTURES = 5
 TOLERANCE = 1
-# The capture key's rate limit: at most 8 accepted presses in any 20 seconds.
+# The capture key's rate limit: at most 8 accepted presses in any 20 seconds, and 700 ms after the last one.
 PRESSES_PER_WINDOW = 8
 PRESS_WINDOW_SECONDS = 20
+PRESS_SPACING_SECONDS = 0.7
+# A press reaches the program a little after the world sends it, later on a busy machine.
+DELIVERY_MARGIN_SECONDS = 1.0
 
 LEFT = SIDE_MARGIN
 CENTRE = (SCREEN_WIDTH - OPEN_WIDTH) / 2
@@ -76,20 +79,24 @@ def position_restored(app):
     app.invoke("update_settings", {"settings": before})
 
 
-class PacedPresses:
-    """Presses the capture key no faster than the rate limit accepts, so that every press is a capture."""
+def next_press_accepted(presses):
+    """The monotonic instant from which the program accepts a press, given when every earlier press of the
+    world was sent (this run's flows before this one included). Those are all the presses the program
+    counted and perhaps a few it refused, so the wait is never too short."""
+    if not presses:
+        return 0
+    accepted = presses[-1] + PRESS_SPACING_SECONDS
+    if len(presses) >= PRESSES_PER_WINDOW:
+        accepted = max(accepted, presses[-PRESSES_PER_WINDOW] + PRESS_WINDOW_SECONDS)
+    return accepted + DELIVERY_MARGIN_SECONDS
 
-    def __init__(self, app):
-        self._app = app
-        self._pressed = []
 
-    def capture(self, name):
-        if len(self._pressed) >= PRESSES_PER_WINDOW:
-            wait = self._pressed[-PRESSES_PER_WINDOW] + PRESS_WINDOW_SECONDS + 0.5 - time.monotonic()
-            if wait > 0:
-                time.sleep(wait)
-        self._pressed.append(time.monotonic())
-        self._app.world.request("capture", name=name)
+def paced_capture(app, name):
+    """Presses the capture key over `name` once the rate limit accepts the press."""
+    wait = next_press_accepted(app.world.request("presses")) - time.monotonic()
+    if wait > 0:
+        time.sleep(wait)
+    app.world.request("capture", name=name)
 
 
 def settled(app):
@@ -102,31 +109,26 @@ def settled(app):
     return edges(second) if edges(second) == edges(first) and second["height"] == first["height"] else None
 
 
-def capture_once(app, presses, what):
-    """Presses until one capture shows a result: on a busy machine a press can end in an error card (the
-    program still taking the watched server's roster), which says nothing about where the card opens."""
-    for _ in range(3):
-        before = results_shown(app)
-        presses.capture("Builderman")
-        deadline = time.monotonic() + 45
-        while time.monotonic() < deadline:
-            if results_shown(app) > before:
-                return
-            time.sleep(0.2)
-        app.invoke("dismiss_overlay")
-    states = app.control({"op": "recorded", **STATES})["value"]
-    raise AssertionError(f"{what} showed no result in three presses; last states {states[-4:]}")
+def capture_once(app, what):
+    """One paced press, and its result on the card."""
+    before = results_shown(app)
+    paced_capture(app, "Builderman")
+    deadline = time.monotonic() + 45
+    while results_shown(app) == before:
+        if time.monotonic() > deadline:
+            states = app.control({"op": "recorded", **STATES})["value"]
+            raise AssertionError(f"{what} showed no result; last states {states[-4:]}")
+        time.sleep(0.2)
 
 
 def test_each_position_places_the_overlay_at_its_anchor_every_time(signed_in, position_restored):
     app = signed_in
     assert app.control({"op": "record", **STATES})["ok"]
-    presses = PacedPresses(app)
     seen = {}
     for position, (left, (edge, at)) in EXPECTED.items():
         set_position(app, position)
         for capture in range(CAPTURES):
-            capture_once(app, presses, f"{position}: capture {capture}")
+            capture_once(app, f"{position}: capture {capture}")
             found = app.wait_for(lambda: settled(app), 30, f"{position}: capture {capture}: the card never settled")
             seen.setdefault(position, []).append(found)
             assert abs(found["left"] - left) <= TOLERANCE and abs(found[edge] - at) <= TOLERANCE, (

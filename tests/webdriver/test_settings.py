@@ -1,6 +1,7 @@
 """The settings screen in the real program: a setting and a new capture shortcut changed from the pages
 survive a restart, in settings.json and keybinds.json and in effect (the new shortcut reads a name over the
-test game); a combination another X client holds brings up the conflict box; each tab as it looks."""
+test game); a combination another X client holds brings up the conflict box; each tab as it looks, and the
+History page's "Copy as" choosing the same format twice."""
 
 import json
 import os
@@ -8,6 +9,7 @@ import os
 import pytest
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.select import Select
 
 from tolvo_webdriver import WorldError
 
@@ -92,6 +94,25 @@ def chord(app, *keys):
     actions.perform()
 
 
+def copy_usernames_twice(app, username):
+    """Selects the History row of `username` and copies it with "Copy as", the same format twice: WebKit
+    reports a choice repeated on one drop-down only once, so each choice must run on its own."""
+    press(app, f"Select {username}")
+    for choice in ("first", "second"):
+        placeholder = f"before the {choice} choice"
+        assert app.invoke("plugin:clipboard-manager|write_text", {"text": placeholder})["ok"]
+        app.wait_for(lambda: app.world.request("clipboard") == placeholder, 30, "the clipboard never took the placeholder")
+        menu = app.wait_for(lambda: app.driver.find_elements("css selector", "select[aria-label='Copy as']"), 30,
+                            "no Copy as menu for the selection")[0]
+        Select(menu).select_by_value("usernames")
+        app.wait_for(lambda: app.world.request("clipboard") == username, 30, f"the {choice} Copy as copied nothing")
+        app.wait_for(lambda: shown_texts(app.driver, "select[aria-label='Copy as'] option:checked") == ["Copy as"], 30,
+                     f"the menu never showed Copy as again after the {choice} choice")
+    press(app, "Cancel")
+    app.wait_for(lambda: not app.driver.find_elements("css selector", "select[aria-label='Copy as']"), 30,
+                 "the selection never ended")
+
+
 def overlay_shows(app, name):
     if not app.control({"op": "window", "window": "overlay"}).get("visible"):
         return False
@@ -163,6 +184,7 @@ def test_a_setting_and_a_shortcut_changed_in_settings_survive_a_restart_and_work
             app.wait_for(lambda: "@Builderman" in " ".join(shown_texts(app.driver, "[data-test='history-details']")), 30,
                          "the capture never showed in the history")
             app.wait_for(lambda: images_loaded(app, "[data-test='history-row'] img"), 30, "the row's avatar never loaded")
+            copy_usernames_twice(app, "Builderman")
         if tab == "logs":
             # A notice as the pages write one, through the real log bridge into the program's log ring.
             logged = app.invoke("plugin:log|log", {"level": 4, "message": f"[notice] {PAGE_NOTICE}"})

@@ -55,7 +55,6 @@ def search_label(app, placeholder):
     return app.driver.execute_script("return arguments[0].closest('label');", field)
 
 
-@pytest.mark.skip(reason="opening the mod panel from a stored session fails after another module's sign-out and re-preparation (left_as_found), in either order with test_settings; passes alone")
 def test_shared_controls_keep_their_sizes_on_every_screen(signed_in):
     app = signed_in
     in_mod_panel(app)

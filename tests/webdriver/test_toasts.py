@@ -1,6 +1,7 @@
 """Toasts in the real program: "Clear all" pressed with the pointer on the stack empties it, and the pause the
 pointer started ends with it, so a call for a moderator raised afterwards still leaves after its 12 s."""
 
+import itertools
 import time
 
 import pytest
@@ -36,8 +37,17 @@ def test_clear_all_under_the_pointer_lets_a_later_mod_call_leave_on_time(main, f
                  30, "the two calls never showed as toasts")
 
     # The pointer over the front card spreads the stack out and holds it; the press on Clear all leaves the
-    # pointer where the stack was. A pointer that arrived while the cards still moved tries again.
+    # pointer where the stack was. A pointer that arrived while the cards still moved tries again. Only a stack
+    # of two or more has Clear all, and on a busy machine a call can leave (after its 12 s) before the pointer
+    # holds the stack, so another call comes in first.
+    callers = itertools.count(810)
+
     def spread_out():
+        if len(toast_titles(driver)) < 2:
+            caller = next(callers)
+            raise_mod_call(fake, caller, f"Caller{caller}")
+            app.wait_for(lambda: f"Caller{caller} needs a moderator" in toast_titles(driver), 30, "a further call never showed")
+            return None
         front = settled(app, ".tolvo-toast-layer")
         ActionChains(driver).move_to_element(front.find_element("css selector", ".tolvo-toast")).perform()
         deadline = time.monotonic() + 5
@@ -48,7 +58,10 @@ def test_clear_all_under_the_pointer_lets_a_later_mod_call_leave_on_time(main, f
             time.sleep(0.2)
         ActionChains(driver).move_to_element(driver.find_element("css selector", "h2")).perform()
         return None
-    clear = app.wait_for(spread_out, 60, "the stack never spread out")
+    try:
+        clear = app.wait_for(spread_out, 60, "the stack never spread out")
+    except AssertionError as failed:
+        raise AssertionError(f"{failed}; the stack holds {toast_titles(driver)}") from None
     settled(app, ".tolvo-toast-summary")
     screenshot(app, "toasts-spread-out")
     ActionChains(driver).move_to_element(clear).click().perform()

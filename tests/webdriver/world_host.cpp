@@ -9,12 +9,15 @@
 //   {"op":"control","request":{...}}         one request on the program's test control channel
 //   {"op":"capture","name":"Builderman"}     the capture key pressed over a name the game draws;
 //                                            "keys":"Ctrl+Alt+K" presses that combination instead
+//   {"op":"presses"}                         when each of those presses was sent, in seconds of the
+//                                            monotonic clock (CLOCK_MONOTONIC), oldest first
 //   {"op":"hold_keys","keys":"Ctrl+Alt+J"}    another X client grabs the combination, as another
 //                                            program's shortcut would
 //   {"op":"release_keys"}                    that client lets go of every combination it holds
 //   {"op":"close_game"}, {"op":"open_game"}   the test game ends, as a player closing it; it starts again
 //                                            (the program counts only this world's game)
 //   {"op":"opened"}                          the links handed to the desktop's opener so far
+//   {"op":"clipboard"}                       the clipboard's text, or null when nobody owns it
 //   {"op":"tray_click"}                      a click on the program's tray icon (a StatusNotifierWatcher
 //                                            of the host's own stands in for the panel's tray host)
 //   {"op":"fake","method":"requests","filter":"..."}  the fake service's request log
@@ -24,6 +27,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -92,7 +96,13 @@ json::Value click_tray(FakeWatcher& watcher) {
   return ok();
 }
 
-json::Value serve(CaptureWorld& world, FakeWatcher& watcher, KeyHolder& holder, const json::Value& request) {
+// Seconds of the monotonic clock, the clock the program's capture rate limit and Python's time.monotonic() read.
+double monotonic_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+json::Value serve(CaptureWorld& world, FakeWatcher& watcher, KeyHolder& holder, json::Value& presses,
+                  const json::Value& request) {
   const std::string op = request.value("op", "");
   if (op == "prepare") {
     auto prepared = world.prepare_program();
@@ -107,8 +117,11 @@ json::Value serve(CaptureWorld& world, FakeWatcher& watcher, KeyHolder& holder, 
     if (drawn.name.empty()) return fail("the game does not draw " + request.value("name", std::string()));
     if (!world.activate(world.game_window())) return fail("the game window could not be brought to the front");
     auto pressed = world.press_at(drawn.x, drawn.y, request.value("keys", std::string(capture_key)));
-    return pressed ? ok() : fail(pressed.error());
+    if (!pressed) return fail(pressed.error());
+    presses.push_back(monotonic_seconds());
+    return ok();
   }
+  if (op == "presses") return ok(presses);
   if (op == "hold_keys") {
     auto held = holder.hold(request.value("keys", std::string()));
     return held ? ok() : fail(held.error());
@@ -126,6 +139,10 @@ json::Value serve(CaptureWorld& world, FakeWatcher& watcher, KeyHolder& holder, 
     return opened ? ok() : fail(opened.error());
   }
   if (op == "opened") return ok(opened_links(world.home()));
+  if (op == "clipboard") {
+    auto text = world.clipboard();
+    return ok(text ? json::Value(*text) : json::Value(nullptr));
+  }
   if (op == "tray_click") return click_tray(watcher);
   if (op == "fake" && request.value("method", "") == "requests") {
     return ok(world.fake().requests(request.value("filter", std::string())));
@@ -134,9 +151,9 @@ json::Value serve(CaptureWorld& world, FakeWatcher& watcher, KeyHolder& holder, 
 }
 
 json::Value answer(CaptureWorld& world, FakeWatcher& watcher, KeyHolder& holder, AlertPeers& peers,
-                   const json::Value& request) {
+                   json::Value& presses, const json::Value& request) {
   if (auto answered = peers.serve(request)) return *answered;
-  return serve(world, watcher, holder, request);
+  return serve(world, watcher, holder, presses, request);
 }
 
 // The answers get standard output to themselves; the world's programs write theirs to standard error.
@@ -190,7 +207,8 @@ int host() {
     FILE* out;
     GMainLoop* loop;
     std::string pending;
-  } session{world, watcher, holder, **peers, out, g_main_loop_new(nullptr, FALSE), {}};
+    json::Value presses;
+  } session{world, watcher, holder, **peers, out, g_main_loop_new(nullptr, FALSE), {}, json::Value::array()};
   g_unix_fd_add(
       STDIN_FILENO, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
       [](int fd, GIOCondition, gpointer data) -> gboolean {
@@ -205,8 +223,9 @@ int host() {
         for (std::size_t end; (end = self.pending.find('\n')) != std::string::npos;) {
           const auto request = json::Value::parse(self.pending.substr(0, end), nullptr, false);
           self.pending.erase(0, end + 1);
-          say(self.out, request.is_object() ? answer(self.world, self.watcher, self.holder, self.peers, request)
-                                            : fail("a request is one JSON object"));
+          say(self.out, request.is_object()
+                            ? answer(self.world, self.watcher, self.holder, self.peers, self.presses, request)
+                            : fail("a request is one JSON object"));
         }
         return G_SOURCE_CONTINUE;
       },
