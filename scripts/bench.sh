@@ -27,6 +27,8 @@
 # Both hand --env NAME=value on to the program, e.g. a heap profiler's preload:
 #   --env LD_PRELOAD=/usr/lib/heaptrack/libheaptrack_preload.so --env 'DUMP_HEAPTRACK_OUTPUT=/tmp/heap.$$.raw'
 #   then /usr/lib/heaptrack/libexec/heaptrack_interpret < /tmp/heap.<pid>.raw | zstd > heap.zst; heaptrack_print heap.zst
+# The program restarts itself once to set its inference threads, which drops the profiler's preload; give it the
+# thread settings so it need not: --env OMP_NUM_THREADS=4 --env OMP_WAIT_POLICY=passive
 set -euo pipefail
 cd "$(dirname "$0")/.."
 shopt -s nullglob
