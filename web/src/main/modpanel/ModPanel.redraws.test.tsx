@@ -40,12 +40,17 @@ vi.mock("./feed/GameFeed", async (original) => {
   const real = await original<typeof import("./feed/GameFeed")>();
   return { ...real, GameFeed: countDraws("GameFeed", real.GameFeed) };
 });
+vi.mock("./feed/FeedRow", async (original) => {
+  const real = await original<typeof import("./feed/FeedRow")>();
+  return { ...real, FeedRow: countDraws("FeedRow", real.FeedRow) };
+});
 
 const snapshot: ErlcSnapshot = {
   status: { name: "Main game", joinKey: "k" },
   players: Array.from({ length: 50 }, (_, i) => ({ id: i + 1, username: `player${i + 1}`, team: "Police", callsign: null, permission: "Normal", staff: false })),
   queue: [],
-  headshots: {},
+  headshots: Object.fromEntries(Array.from({ length: 50 }, (_, i) => [String(i + 1), `https://images.test/${i + 1}.png`])),
+  killLogs: Array.from({ length: 40 }, (_, i) => ({ at: 1_767_268_000 - i * 10, killer: { id: i + 1, username: `player${i + 1}` }, killed: { id: i + 2, username: `player${i + 2}` } })),
 };
 
 const advance = (ms: number) => act(async () => vi.advanceTimersByTimeAsync(ms));
@@ -70,7 +75,7 @@ describe("ModPanel on duty", () => {
     await advance(0);
     await advance(100);
     expect(screen.getByRole("region", { name: "Your Shift" })).toHaveTextContent("On Duty 1:00:00");
-    expect(drawnParts()).toEqual({ PlayerList: expect.any(Number), CreateLogForm: expect.any(Number), PunishmentLogList: expect.any(Number), GameFeed: expect.any(Number) });
+    expect(drawnParts()).toEqual({ PlayerList: expect.any(Number), CreateLogForm: expect.any(Number), PunishmentLogList: expect.any(Number), GameFeed: expect.any(Number), FeedRow: 40 });
     draws.clear();
     const changed: Node[] = [];
     const watcher = new MutationObserver((records) => changed.push(...records.map((record) => record.target)));
@@ -98,5 +103,20 @@ describe("ModPanel on duty", () => {
 
     expect(vi.mocked(api.erlc.snapshot).mock.calls.length).toBe(fetched + 1);
     expect(drawnParts()).toEqual({});
+  });
+
+  it("draws only the new line of the feed when a live event brings one more log", async () => {
+    const { emit } = renderModPanel();
+    await advance(0);
+    await advance(100);
+    const killed = { at: 1_767_268_100, killer: { id: 7, username: "player7" }, killed: { id: 9, username: "player9" } };
+    vi.mocked(api.erlc.snapshot).mockImplementation(async () => structuredClone({ ...snapshot, killLogs: [killed, ...(snapshot.killLogs ?? [])] }));
+    draws.clear();
+
+    act(() => emit({ event: "kill", data: {} }));
+    await advance(2_000);
+
+    expect(document.querySelectorAll("[data-test=feed-text]")).toHaveLength(41);
+    expect(drawnParts()).toEqual({ GameFeed: 1, FeedRow: 1 });
   });
 });

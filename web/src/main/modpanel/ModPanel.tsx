@@ -1,7 +1,7 @@
 // The server dashboard: the user's shift, who is on duty, the players, the log form, the game feed and the
 // punishment logs, with the player card over them.
 import { AnimatePresence } from "motion/react";
-import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useEffect, useRef, useState } from "react";
 import { api } from "../../api/api";
 import type { ErlcPlayer, ErlcSnapshot, PlayerRef, PunishmentType, ServerInfo, Shift } from "../../api/records";
 import { POLL_INTERVAL_MS } from "../../api/responseCache";
@@ -10,8 +10,8 @@ import { useNow } from "../../shared/controls";
 import { useAccount } from "../account/AccountProvider";
 import { useLiveEvents } from "../live/LiveFeedProvider";
 import { PlayerCard } from "./card/PlayerCard";
-import { buildFeed } from "./feed/feed";
 import { GameFeed } from "./feed/GameFeed";
+import { useFeed } from "./feed/useFeed";
 import { CreateLogForm } from "./logs/CreateLogForm";
 import { PunishmentLogList } from "./logs/PunishmentLogList";
 import { useMapData } from "./map/useMapData";
@@ -96,9 +96,10 @@ export function ModPanel({ server, focus, onFocused }: ModPanelProps) {
 
   const data = useUnchanged(snapshot.data);
   const activeShifts = useUnchanged(active.data);
-  const players = data?.players ?? null;
-  const headshots = data?.headshots ?? NO_HEADSHOTS;
-  const feed = useMemo(() => (data ? buildFeed(data) : null), [data]);
+  // A snapshot with one new log keeps the players, headshots and feed lines it shares with the last one.
+  const players = useUnchanged(data?.players ?? null);
+  const headshots = useUnchanged(data?.headshots ?? NO_HEADSHOTS);
+  const feed = useFeed(data);
   const cardPlayer = selected ? (players?.find((player) => player.username === selected.username) ?? selected) : null;
 
   const openPlayer = useCallback((player: ErlcPlayer | PlayerRef) => setSelected({ username: player.username, id: player.id }), []);

@@ -1,15 +1,14 @@
 // "What's happening in game?": the snapshot's logs as one searchable list.
-import { memo, useMemo, useState, type ReactElement } from "react";
-import { Avatar } from "../../../shared/controls/Avatar";
+import { useMemo, useState, type ReactElement } from "react";
 import type { PlayerRef } from "../../../api/records";
-import { formatAgo, type SelectOption } from "../../../shared/controls";
+import type { SelectOption } from "../../../shared/controls";
 import { EmptyState } from "../parts/EmptyState";
 import { LoadingBlock } from "../parts/LoadingBlock";
 import { PanelSection } from "../parts/PanelSection";
 import { SearchField } from "../parts/SearchField";
 import { SegmentedControl } from "../parts/SegmentedControl";
-import { ServerGlyph } from "../parts/ServerGlyph";
-import { FEED_CAP, filterFeed, isGameServer, refName, type FeedEntry, type FeedKind } from "./feed";
+import { FEED_CAP, filterFeed, type FeedEntry, type FeedKind } from "./feed";
+import { FeedRow } from "./FeedRow";
 
 export interface GameFeedProps {
   entries: readonly FeedEntry[] | null;
@@ -27,46 +26,6 @@ const kindOptions = (commands: boolean): SelectOption<FeedKind>[] => [
   ...(commands ? [{ value: "commands" as const, label: "Commands" }] : []),
   { value: "calls", label: "Calls" },
 ];
-
-function Name({ player, onOpen }: { player: PlayerRef | null; onOpen: (player: PlayerRef) => void }) {
-  const name = refName(player);
-  // The card is the card of a username: a reference with an id alone names the player but opens nothing.
-  if (!player || isGameServer(player) || player.id === null || !player.username) return <strong>{name}</strong>;
-  return (
-    <button type="button" className="tolvo-link-button" onClick={() => onOpen(player)}>
-      {name}
-    </button>
-  );
-}
-
-const FeedRow = memo(function FeedRow({ entry, headshots, now, onOpen }: { entry: FeedEntry; headshots: Record<string, string>; now: number; onOpen: (player: PlayerRef) => void }) {
-  const actorId = entry.actor?.id;
-  return (
-    <li className="tolvo-feed-row">
-      {entry.server ? (
-        <ServerGlyph />
-      ) : (
-        <Avatar src={actorId != null ? headshots[String(actorId)] : null} name={refName(entry.actor)} round sizeClass="tolvo-avatar-24" />
-      )}
-      <p className="tolvo-feed-text" data-test="feed-text">
-        <Name player={entry.actor} onOpen={onOpen} /> <span className="tolvo-feed-verb">{entry.verb}</span>
-        {entry.target && (
-          <>
-            {" "}
-            <Name player={entry.target} onOpen={onOpen} />
-          </>
-        )}
-        {entry.object !== null && (
-          <>
-            {" "}
-            {entry.kind === "commands" ? <code className="tolvo-feed-code">{entry.object}</code> : <span>{entry.object}</span>}
-          </>
-        )}
-      </p>
-      <span className="tolvo-feed-age">{formatAgo(entry.at, now)}</span>
-    </li>
-  );
-});
 
 export function GameFeed({ entries, headshots, commands, error, now, onOpen }: GameFeedProps) {
   const [kind, setKind] = useState<FeedKind>("all");

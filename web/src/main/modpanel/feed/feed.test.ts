@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ErlcSnapshot, PlayerRef } from "../../../api/records";
-import { buildFeed, filterFeed, refName, type FeedEntry } from "./feed";
+import { buildFeed, filterFeed, keepUnchangedEntries, refName, type FeedEntry } from "./feed";
 
 const ana: PlayerRef = { id: 1, username: "Ana" };
 const bo: PlayerRef = { id: 2, username: "Bo" };
@@ -54,6 +54,28 @@ describe("buildFeed", () => {
 
   it("treats missing and null logs as empty", () => {
     expect(buildFeed(snapshot({ commandLogs: null }))).toEqual([]);
+  });
+});
+
+describe("keepUnchangedEntries", () => {
+  const kills = (...logs: [number, PlayerRef][]) => buildFeed(snapshot({ killLogs: logs.map(([at, killer]) => ({ at, killer, killed: bo })) }));
+  const before = kills([100, ana], [90, ana]);
+
+  it("keeps the drawn entries that read the same, and the old list when nothing changed", () => {
+    const after = keepUnchangedEntries(before, kills([110, bo], [100, ana], [90, ana]));
+    expect(after[0]?.at).toBe(110);
+    expect(after.slice(1)).toEqual(before);
+    expect(after[1]).toBe(before[0]);
+    expect(after[2]).toBe(before[1]);
+    expect(keepUnchangedEntries(before, kills([100, ana], [90, ana]))).toBe(before);
+  });
+
+  it("replaces an entry whose text changed under the same key, and drops the ones gone", () => {
+    const after = keepUnchangedEntries(before, kills([100, { id: 1, username: "Ana2" }]));
+    expect(after).toHaveLength(1);
+    expect(after[0]?.key).toBe(before[0]?.key);
+    expect(after[0]).not.toBe(before[0]);
+    expect(after[0]?.actor?.username).toBe("Ana2");
   });
 });
 

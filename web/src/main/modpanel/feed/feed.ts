@@ -69,3 +69,17 @@ export function filterFeed(entries: readonly FeedEntry[], kind: FeedKind, query:
     [entry.actor?.username, entry.target?.username, entry.object, entry.verb].some((text) => !!text && text.toLowerCase().includes(wanted));
   return entries.filter((entry) => (kind === "all" || entry.kind === kind) && (wanted === "" || matches(entry)));
 }
+
+// The new feed, with each entry that reads as before replaced by the object already drawn (and the old list
+// itself when nothing changed), so memoised lines redraw only when their own entry changed.
+export function keepUnchangedEntries(previous: readonly FeedEntry[], next: readonly FeedEntry[]): readonly FeedEntry[] {
+  const drawn = new Map(previous.map((entry) => [entry.key, entry]));
+  let reused = 0;
+  const entries = next.map((entry) => {
+    const old = drawn.get(entry.key);
+    if (!old || JSON.stringify(old) !== JSON.stringify(entry)) return entry;
+    reused += 1;
+    return old;
+  });
+  return reused === previous.length && entries.length === previous.length ? previous : entries;
+}
