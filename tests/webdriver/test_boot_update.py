@@ -4,17 +4,15 @@ keeps the sliding bar and leaves the percent out. The package is not signed with
 install ends refused."""
 
 import contextlib
-import json
 
 import pytest
 
 from main_window import (  # noqa: F401 (fixtures)
     fake, left_as_found, on_sign_in_screen, screenshot, shown_texts)
+from update_offer import offered_update
 
 pytestmark = pytest.mark.usefixtures("left_as_found")
 
-MANIFEST_PATH = "/releases/latest.json"
-PACKAGE_PATH = "/releases/tolvo-dunmo-2.0.0.tar.gz"
 DOWNLOADING = "Downloading the latest version"
 REFUSED = "This update can't install by itself. Download the latest version from tolvodunmo.app to keep using Dunmo."
 TRACK_PX = 176
@@ -37,25 +35,6 @@ const note = () => {
 new MutationObserver(note).observe(document, {subtree: true, childList: true, characterData: true, attributes: true});
 note();
 """
-
-
-@contextlib.contextmanager
-def offered_update(fake, package):
-    """The fake offers version 2.0.0 with this package (a raw action's fields) while the block runs."""
-    manifest = {"version": "2.0.0", "notes": "Fixes", "pub_date": "2026-12-01T10:00:00Z",
-                "platforms": {"linux-x86_64": {"url": "https://tolvodunmo.app" + PACKAGE_PATH,
-                                               "signature": "not a minisign signature"}}}
-    rules = [
-        fake.add_failure({"host": "web", "method": "GET", "path": MANIFEST_PATH, "action": {
-            "kind": "raw", "status": 200, "body": json.dumps(manifest), "contentType": "application/json"}}),
-        fake.add_failure({"host": "web", "method": "GET", "path": PACKAGE_PATH, "action": {
-            "kind": "raw", "status": 200, "contentType": "application/octet-stream", **package}}),
-    ]
-    try:
-        yield
-    finally:
-        for rule in rules:
-            fake.remove_failure(rule)
 
 
 def cover_text(driver):

@@ -7,7 +7,6 @@ its start and ends, which keeps the package small and ends the flow at the resta
 
 import base64
 import io
-import json
 import os
 import shutil
 import subprocess
@@ -19,10 +18,10 @@ from selenium.common.exceptions import WebDriverException
 
 from conftest import start_world
 from fake_control import FakeControl
-from test_boot_update import MANIFEST_PATH, PACKAGE_PATH, RECORD_COVER
+from test_boot_update import RECORD_COVER
+from update_offer import VERSION, offered_update
 from tolvo_webdriver import App
 
-VERSION = "2.0.0"
 INSTALLING = "Installing. Dunmo will reopen by itself."
 # The package downloads over about ten seconds, so the cover's recorder is in place before it ends, even on a
 # busy machine.
@@ -127,56 +126,44 @@ def test_a_signed_update_found_at_start_shows_installing_and_restarts_from_the_n
     world = start_world()
     fake = FakeControl(world.environment)
     session = None
-    rules = []
     try:
         executable = install_tree(installed_copy, world.binary)
         started_note = os.path.join(installed_copy, "started")
         package, signature, public_key = signed_package(installed_copy, started_note)
-        manifest = {"version": VERSION, "notes": "Fixes", "pub_date": "2026-12-01T10:00:00Z",
-                    "platforms": {"linux-x86_64": {"url": "https://tolvodunmo.app" + PACKAGE_PATH,
-                                                   "signature": signature}}}
-        rules = [
-            fake.add_failure({"host": "web", "method": "GET", "path": MANIFEST_PATH, "action": {
-                "kind": "raw", "status": 200, "body": json.dumps(manifest),
-                "contentType": "application/json"}}),
-            fake.add_failure({"host": "web", "method": "GET", "path": PACKAGE_PATH, "action": {
-                "kind": "raw", "status": 200, "contentType": "application/octet-stream",
-                "body": base64.b64encode(package).decode(), "encoding": "base64",
-                "bytesPerSecond": max(1, len(package) // PACKAGE_SECONDS)}}),
-        ]
-        os.makedirs(world.artifacts, exist_ok=True)
-        session = App(world, os.path.join(world.artifacts, "WebKitWebDriver-update.log"), binary=executable,
-                      environment={**world.environment, "TOLVO_TEST_UPDATE_PUBKEY": public_key})
-        driver = session.switch_to("main", 60)
-        driver.execute_script(RECORD_COVER)
+        served = {"body": base64.b64encode(package).decode(), "encoding": "base64",
+                  "bytesPerSecond": max(1, len(package) // PACKAGE_SECONDS)}
+        with offered_update(fake, served, signature):
+            os.makedirs(world.artifacts, exist_ok=True)
+            session = App(world, os.path.join(world.artifacts, "WebKitWebDriver-update.log"), binary=executable,
+                          environment={**world.environment, "TOLVO_TEST_UPDATE_PUBKEY": public_key})
+            driver = session.switch_to("main", 60)
+            driver.execute_script(RECORD_COVER)
 
-        # The program replaces itself as soon as the new tree is in place, which ends this session; so the
-        # page answers the moment it draws "Installing" rather than when asked (a poll can come too late).
-        driver.set_script_timeout(90)
-        try:
-            record = driver.execute_async_script(ANSWER_WHEN_INSTALLING, INSTALLING)
-        except WebDriverException as error:
-            raise AssertionError("the cover never said it was installing before the program went away") from error
-        texts = [entry["text"] for entry in record]
-        try:
-            session.screenshot("boot-update-installing")
-        except WebDriverException:
-            pass  # the restart may already have ended the session; the record above is the proof
-        assert texts.index(INSTALLING) > 0 and texts[texts.index(INSTALLING) - 1].startswith("Downloading"), texts
+            # The program replaces itself as soon as the new tree is in place, which ends this session; so the
+            # page answers the moment it draws "Installing" rather than when asked (a poll can come too late).
+            driver.set_script_timeout(90)
+            try:
+                record = driver.execute_async_script(ANSWER_WHEN_INSTALLING, INSTALLING)
+            except WebDriverException as error:
+                raise AssertionError("the cover never said it was installing before the program went away") from error
+            texts = [entry["text"] for entry in record]
+            try:
+                session.screenshot("boot-update-installing")
+            except WebDriverException:
+                pass  # the restart may already have ended the session; the record above is the proof
+            assert texts.index(INSTALLING) > 0 and texts[texts.index(INSTALLING) - 1].startswith("Downloading"), texts
 
-        # The new tree took the old one's place, and its executable was started there; the old tree waits
-        # beside it for the new version to remove it.
-        App.wait_for(lambda: os.path.exists(started_note), 60, "the new tree's program never started")
-        with open(started_note) as note:
-            assert note.read().strip() == executable
-        old_trees = [name for name in os.listdir(installed_copy) if name.startswith(".tolvo-dunmo.update-")]
-        assert len(old_trees) == 1, old_trees
-        with open(os.path.join(installed_copy, old_trees[0], "bin", "tolvo-dunmo"), "rb") as old, \
-                open(world.binary, "rb") as built:
-            assert old.read() == built.read(), "the old tree is not the program that was installed"
+            # The new tree took the old one's place, and its executable was started there; the old tree waits
+            # beside it for the new version to remove it.
+            App.wait_for(lambda: os.path.exists(started_note), 60, "the new tree's program never started")
+            with open(started_note) as note:
+                assert note.read().strip() == executable
+            old_trees = [name for name in os.listdir(installed_copy) if name.startswith(".tolvo-dunmo.update-")]
+            assert len(old_trees) == 1, old_trees
+            with open(os.path.join(installed_copy, old_trees[0], "bin", "tolvo-dunmo"), "rb") as old, \
+                    open(world.binary, "rb") as built:
+                assert old.read() == built.read(), "the old tree is not the program that was installed"
     finally:
-        for rule in rules:
-            fake.remove_failure(rule)
         if session is not None:
             session.quit()
         world.close()

@@ -2,13 +2,13 @@
 list, a server's live stream and roster watch, sign-out; the sign-in surviving a reload and a restart; the
 boot cover, an offered update and the crash screen."""
 
-import json
 import os
 import re
 
 import pytest
 
 from tolvo_webdriver import WorldError
+from update_offer import MANIFEST_PATH, PACKAGE_PATH, offered_update
 
 from main_window import (  # noqa: F401 (fixtures)
     SECOND_SERVER_ID, SECOND_SERVER_NAME, boot_cover_gone, fake, find_button, finish_browser_sign_in, heading,
@@ -18,8 +18,6 @@ from main_window import (  # noqa: F401 (fixtures)
 
 pytestmark = pytest.mark.usefixtures("with_second_server", "left_as_found")
 
-MANIFEST_PATH = "/releases/latest.json"
-PACKAGE_PATH = "/releases/tolvo-dunmo-2.0.0.tar.gz"
 REFUSED_ON_COVER = "This update can't install by itself. Download the latest version from tolvodunmo.app to keep using Dunmo."
 REFUSED_ON_CARD = "This update can't install by itself. Download the latest version from tolvodunmo.app."
 
@@ -133,16 +131,7 @@ def test_a_restart_keeps_the_user_signed_in_with_the_token_in_the_keychain(main,
 def test_an_offered_update_shows_on_the_update_card_and_the_boot_cover(main, fake):
     app = main
     driver = on_sign_in_screen(app)
-    manifest = {"version": "2.0.0", "notes": "Fixes", "pub_date": "2026-12-01T10:00:00Z",
-                "platforms": {"linux-x86_64": {"url": "https://tolvodunmo.app" + PACKAGE_PATH,
-                                               "signature": "not a minisign signature"}}}
-    rules = [
-        fake.add_failure({"host": "web", "method": "GET", "path": MANIFEST_PATH, "action": {
-            "kind": "raw", "status": 200, "body": json.dumps(manifest), "contentType": "application/json"}}),
-        fake.add_failure({"host": "web", "method": "GET", "path": PACKAGE_PATH, "action": {
-            "kind": "raw", "status": 200, "body": "package bytes", "contentType": "application/octet-stream"}}),
-    ]
-    try:
+    with offered_update(fake, {"body": "package bytes"}):
         # The card checks again when the window comes back after two minutes or more.
         page_shown_later(driver, 200_000)
         card = app.wait_for(lambda: driver.find_elements("css selector", "[role='status'][aria-label='Update required']"), 30, "no update card")[0]
@@ -160,9 +149,6 @@ def test_an_offered_update_shows_on_the_update_card_and_the_boot_cover(main, fak
         assert find_button(driver, "Download from tolvodunmo.app") is not None
         assert find_button(driver, "Try again") is None
         screenshot(app, "main-boot-update-refused")
-    finally:
-        for rule in rules:
-            fake.remove_failure(rule)
     driver.refresh()
     on_sign_in_screen(app)
 

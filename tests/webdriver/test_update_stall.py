@@ -2,8 +2,8 @@
 page still gets its session token and its snapshot while every check is unanswered."""
 
 from fake_control import FakeControl
+from update_offer import MANIFEST_PATH
 
-MANIFEST_PATH = "/releases/latest.json"
 STALLED_CHECKS = 6  # more than a fixed set of four workers would hold
 STALL_MS = 20000
 
