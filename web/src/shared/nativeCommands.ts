@@ -3,7 +3,7 @@
 // `UnexpectedReply` error. A failure is logged once here and rethrown unchanged, so the caller can show the
 // command's own text.
 import { Channel, invoke, type InvokeArgs } from "@shell";
-import { anything, list, orNull, text, type Check } from "./checks";
+import { anything, bool, list, orNull, type Check } from "./checks";
 import { logError } from "./frontendLog";
 import {
   isCandidate,
@@ -13,6 +13,7 @@ import {
   isOverlayState,
   isSettings,
   isStatusSnapshot,
+  isUpdateReply,
   type DownloadEvent,
   type GlobalAction,
   type KeybindPlatform,
@@ -57,10 +58,11 @@ export const NativeCommands = Object.freeze({
   saveGlobalKeybind: (action: GlobalAction, combo: string) => callCommand("save_global_keybind", isKeybindChange, { action, combo }),
   runCapture: () => runCommand("run_capture"),
   overlayState: () => callCommand("overlay_state", orNull(isOverlayState)),
+  concealed: () => callCommand("concealed", bool),
   resizeOverlay: (height: number, left: boolean, right: boolean) => runCommand("resize_overlay", { height, left, right }),
   watchRoster: (api: string, guildId: string | null) => runCommand("watch_roster", { api, guildId }),
   notify: (title: string, body: string | null, source: string | null = null) => runCommand("notify", { title, body, source }),
-  checkUpdate: () => callCommand("check_update", orNull(text)),
+  checkUpdate: () => callCommand("check_update", isUpdateReply),
   installUpdate: (onEvent: (event: DownloadEvent) => void) => runCommand("install_update", { progress: new Channel<DownloadEvent>(onEvent) }),
   dismissOverlay: () => runCommand("dismiss_overlay"),
   holdOverlay: () => runCommand("hold_overlay"),
