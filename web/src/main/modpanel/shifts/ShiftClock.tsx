@@ -2,17 +2,13 @@
 import { useEffect, useState } from "react";
 import { formatClock, shiftElapsed } from "../../../api/display";
 import type { Shift } from "../../../api/records";
+import { startPolling } from "../../../shared/polling";
 import { RunningTime } from "../parts/RunningTime";
 
 // Ticks every second while on duty, focused or not, and restarts with every poll's shift object.
 function useDutyClock(shift: Shift): number {
   const [now, setNow] = useState(Date.now);
-  useEffect(() => {
-    if (shift.onBreak) return;
-    setNow(Date.now());
-    const timer = setInterval(() => setNow(Date.now()), 1_000);
-    return () => clearInterval(timer);
-  }, [shift]);
+  useEffect(() => (shift.onBreak ? undefined : startPolling(() => setNow(Date.now()), 1_000, { while: "always" })), [shift]);
   return now;
 }
 
