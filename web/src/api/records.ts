@@ -34,7 +34,7 @@ export type ServiceSession = ServiceSessionReply & { guildId: string | null };
 
 // The service names only these tiers; a server listed with another one is left out of the list, like any
 // other entry the pages cannot read, rather than guessed at: each tier decides what the user may do there.
-export const SERVER_TIERS = ["staff", "admin", "management"] as const;
+const SERVER_TIERS = ["staff", "admin", "management"] as const;
 export const isServerInfo = shape({
   id: text,
   name: text,
@@ -89,7 +89,7 @@ export const isErlcSnapshot = shape({
   modCalls: logList,
   emergencyCalls: logList,
 });
-export type ServedSnapshot = Checked<typeof isErlcSnapshot>;
+type ServedSnapshot = Checked<typeof isErlcSnapshot>;
 
 // A log the reply left out stays left out, and null stays null.
 function keepLog<E, T>(entries: unknown[] | null, check: Check<E>, complete: (entry: E) => T): T[] | null {

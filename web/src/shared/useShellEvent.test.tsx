@@ -65,7 +65,6 @@ describe("useShellEvent", () => {
     await late.resolve();
     late.emit("event");
     await lateRead.answer("stale");
-    await lateRead.answer(null);
     expect(lateApply.mock.calls).toEqual([["event"]]);
   });
 
