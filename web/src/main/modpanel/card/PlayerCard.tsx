@@ -201,7 +201,7 @@ export function PlayerCard({ guildId, tier, player, onClose }: PlayerCardProps) 
               <p className="tolvo-player-card-reason">{entry.reason}</p>
               <span className="tolvo-player-card-moderator">
                 <Avatar src={member ? userAvatarImage(member) : null} name={moderator} round sizeClass="tolvo-avatar-16" />
-                {moderator}
+                <span className="tolvo-fit">{moderator}</span>
               </span>
             </div>
           );
