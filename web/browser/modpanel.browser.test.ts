@@ -74,12 +74,12 @@ describe("the mod panel against the fake service", () => {
         avatarRadius: parseFloat(getComputedStyle(avatar).borderTopLeftRadius) >= box(avatar).width / 2,
       };
     });
-  const recordsFor = (username: string, count: number) => {
+  const recordsFor = (username: string, count: number, moderator = "Kay") => {
     const server = world.fake.service.getState().servers[0];
     const now = Math.floor(Date.now() / 1000);
     for (let index = 0; index < count; index += 1) {
       server?.punishments.push({
-        id: `r${index}`, username, robloxId: "501", type: "Warning", reason: `Earlier trouble ${index + 1}`, moderatorId: null, moderator: "Kay",
+        id: `r${index}`, username, robloxId: "501", type: "Warning", reason: `Earlier trouble ${index + 1}`, moderatorId: null, moderator,
         issuedAt: now - 7200 * (index + 1), expiresAt: null, active: true, temporary: false, liftedEarly: false,
       });
     }
@@ -132,6 +132,21 @@ describe("the mod panel against the fake service", () => {
     await card.getByRole("button", { name: "Log Warning" }).waitFor();
     await expect.poll(cardBottom).toBeLessThanOrEqual(860 - 12 + 0.5);
     await screenshot(page, "modpanel-card-dragged-low", { fullPage: false });
+    await page.close();
+  });
+
+  it("scrolls the card's records only downwards, cutting a long unbroken moderator name", async () => {
+    recordsFor("AnaPlays", 1, "M".repeat(100));
+    const page = await openPanel();
+    await page.getByRole("button", { name: /^AnaPlays Law Enforcement/ }).click();
+    const card = page.getByRole("dialog", { name: "AnaPlays record" });
+    await card.getByText("1 record").waitFor();
+    const widths = await card.evaluate((dialog) =>
+      [dialog, ...dialog.querySelectorAll(".tolvo-floating-card-body")].map((box) => ({ scroll: box.scrollWidth, client: box.clientWidth })),
+    );
+    await screenshot(page, "modpanel-card-long-moderator", { fullPage: false });
+    expect(widths).toHaveLength(2);
+    for (const { scroll, client } of widths) expect(scroll).toBe(client);
     await page.close();
   });
 

@@ -108,6 +108,32 @@ describe("the settings screen in Chromium", () => {
     await page.close();
   });
 
+  // How far each of the page's tools runs past the right edge of the page's column (none when all stay inside).
+  const toolsOverrun = (page: Page) =>
+    page.evaluate(() => {
+      const column = document.querySelector(".tolvo-page-frame");
+      const tools = column?.querySelector(".tolvo-page-tools, .tolvo-inbox-tools");
+      if (!column || !tools) return null;
+      const edge = column.getBoundingClientRect().right;
+      return [...tools.children].map((tool) => tool.getBoundingClientRect().right - edge).filter((overrun) => overrun > 0.5);
+    });
+
+  it.each(["History", "Logs", "Notifications"])("keeps the tools of the %s page inside its pane at the narrowest window", async (tab) => {
+    const { page } = await openSettings();
+    await page.setViewportSize({ width: 760, height: 560 });
+    // With the debug log on, the Logs page shows all its tools.
+    if (tab === "Logs") {
+      await page.getByRole("switch", { name: "Debug log" }).click();
+      await page.getByRole("switch", { name: "Debug log", checked: true }).waitFor();
+    }
+    await nav(page).getByRole("button", { name: tab, exact: true }).click();
+    await page.getByRole("heading", { name: tab, level: 1 }).waitFor();
+    const overrun = await toolsOverrun(page);
+    await screenshot(page, `settings-${tab.toLowerCase()}-narrowest`);
+    expect(overrun).toEqual([]);
+    await page.close();
+  });
+
   it("saves a form change whole and shows what the back end stored", async () => {
     const opened = await openSettings();
     const { page } = opened;
