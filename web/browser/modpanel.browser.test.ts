@@ -1,3 +1,4 @@
+import type { Locator } from "playwright-core";
 import { beforeEach, describe, expect, it } from "vitest";
 import { useBrowserWorld } from "./harness/browserWorld";
 import { SERVER_ID, TOKEN, sessionStorage } from "./harness/fakeWorld";
@@ -147,6 +148,35 @@ describe("the mod panel against the fake service", () => {
     await screenshot(page, "modpanel-card-long-moderator", { fullPage: false });
     expect(widths).toHaveLength(2);
     for (const { scroll, client } of widths) expect(scroll).toBe(client);
+    await page.close();
+  });
+
+  it("starts every line of a long player name at the line's start, in a feed line and in a record's User field", async () => {
+    const longName = `Ana${"W".repeat(57)}`;
+    const server = world.fake.service.getState().servers[0];
+    if (!server?.erlc) throw new Error("no game server");
+    server.erlc.killLogs = [{ at: Math.floor(Date.now() / 1000) - 60, killer: { id: 503, username: longName }, killed: { id: 502, username: "BoDrives" } }];
+    recordsFor(longName, 1);
+    const page = await openPanel();
+    // Where each line of the name starts, from its button's left edge.
+    const lineStarts = (button: Locator) =>
+      button.evaluate((element) => {
+        const range = document.createRange();
+        range.selectNodeContents(element);
+        const left = element.getBoundingClientRect().left;
+        return [...range.getClientRects()].map((line) => Math.round(line.left - left));
+      });
+    const inFeed = page.locator(".tolvo-feed-list").getByRole("button", { name: longName });
+    const inRecord = page.locator(".tolvo-log-terms").getByRole("button", { name: longName });
+    await inFeed.waitFor();
+    await inRecord.waitFor();
+    await page.locator(".tolvo-boot-cover").waitFor({ state: "detached" });
+    await screenshot(page, "modpanel-long-names", { fullPage: false });
+    for (const name of [inFeed, inRecord]) {
+      const starts = await lineStarts(name);
+      expect(starts.length).toBeGreaterThan(1);
+      expect(starts).toEqual(starts.map(() => 0));
+    }
     await page.close();
   });
 
