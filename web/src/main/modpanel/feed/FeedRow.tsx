@@ -4,10 +4,9 @@ import type { PlayerRef } from "../../../api/records";
 import { formatAgo } from "../../../shared/controls";
 import { Avatar } from "../../../shared/controls/Avatar";
 import { ServerGlyph } from "../parts/ServerGlyph";
-import { isGameServer, refName, type FeedEntry } from "./feed";
+import { isGameServer, refName, targetName, type FeedEntry } from "./feed";
 
-function Name({ player, onOpen }: { player: PlayerRef | null; onOpen: (player: PlayerRef) => void }) {
-  const name = refName(player);
+function Name({ player, name, onOpen }: { player: PlayerRef | null; name: string; onOpen: (player: PlayerRef) => void }) {
   // The card is the card of a username: a reference with an id alone names the player but opens nothing.
   if (!player || isGameServer(player) || player.id === null || !player.username) return <strong>{name}</strong>;
   return (
@@ -27,11 +26,11 @@ export const FeedRow = memo(function FeedRow({ entry, headshots, now, onOpen }: 
         <Avatar src={actorId != null ? headshots[String(actorId)] : null} name={refName(entry.actor)} round sizeClass="tolvo-avatar-24" />
       )}
       <p className="tolvo-feed-text" data-test="feed-text">
-        <Name player={entry.actor} onOpen={onOpen} /> <span className="tolvo-feed-verb">{entry.verb}</span>
+        <Name player={entry.actor} name={refName(entry.actor)} onOpen={onOpen} /> <span className="tolvo-feed-verb">{entry.verb}</span>
         {entry.target && (
           <>
             {" "}
-            <Name player={entry.target} onOpen={onOpen} />
+            <Name player={entry.target} name={targetName(entry.target)} onOpen={onOpen} />
           </>
         )}
         {entry.object !== null && (

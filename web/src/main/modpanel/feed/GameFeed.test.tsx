@@ -57,6 +57,11 @@ describe("GameFeed with player references as the service sends them", () => {
     ["a mod call without a moderator key", { modCalls: [{ at: 930, caller: rat }] }, "RiverRat called a moderator", ["RiverRat"]],
     ["a moderator with an id alone", { modCalls: [{ at: 930, caller: rat, moderator: { id: 5 } }] }, "RiverRat called a moderator, answered by Player 5", ["RiverRat"]],
     ["a named killer without an id", { killLogs: [{ at: 930, killer: { username: "Ana" }, killed: rat }] }, "Ana killed RiverRat", ["RiverRat"]],
+    ["a kill of an empty victim", { killLogs: [{ at: 930, killer: rat, killed: {} }] }, "RiverRat killed Unknown player", ["RiverRat"]],
+    ["a kill of a victim with an empty name", { killLogs: [{ at: 930, killer: rat, killed: { username: "" } }] }, "RiverRat killed Unknown player", ["RiverRat"]],
+    ["a kill of a null victim", { killLogs: [{ at: 930, killer: rat, killed: null }] }, "RiverRat killed Unknown player", ["RiverRat"]],
+    ["a kill by a nameless killer", { killLogs: [{ at: 930, killer: {}, killed: rat }] }, "Server killed RiverRat", ["RiverRat"]],
+    ["a call answered by an empty moderator", { modCalls: [{ at: 930, caller: rat, moderator: {} }] }, "RiverRat called a moderator, answered by Unknown player", ["RiverRat"]],
     ["a 911 caller with an id alone", { emergencyCalls: [{ at: 930, caller: { id: 8 }, number: 3, description: "fire" }] }, "Player 8 called 911 (#3) fire", []],
   ])("shows %s", (_, logs, text, buttons) => {
     render(<GameFeed entries={buildFeed(served(logs))} headshots={{}} commands error={null} now={1_000_000} onOpen={vi.fn()} />);

@@ -35,6 +35,10 @@ export function refName(ref: PlayerRef | null | undefined): string {
   return ref.username || `Player ${ref.id}`;
 }
 
+// A target (a kill's victim, the moderator who answered a call) is always a player: one that names no one is
+// an unknown player, not the game server that a nameless actor stands for.
+export const targetName = (ref: PlayerRef): string => (!ref.username && ref.id === null ? "Unknown player" : refName(ref));
+
 const refKey = (ref: PlayerRef | null) => (ref ? String(ref.id ?? ref.username ?? "") : "");
 
 function drafts(snapshot: ErlcSnapshot): Draft[] {
