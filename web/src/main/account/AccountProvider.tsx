@@ -13,6 +13,7 @@ import { accountErrorText, authLinkErrorText, authLinkNotice, parseAuthLink } fr
 import { readPendingVerifier, writePendingVerifier } from "./pendingVerifier";
 import { challengeOf, createVerifier } from "./pkce";
 import { useLatest } from "../../shared/useLatest";
+import { ShellEvents } from "../../shared/shellEvents";
 import { useShellEvent } from "../../shared/useShellEvent";
 
 export type AccountStatus = "signedOut" | "signingIn" | "signedIn";
@@ -117,7 +118,7 @@ export function AccountProvider({ children }: { children: ReactNode }) {
   useEffect(() => {
     if (isInShell()) deepLink.getCurrent().then(handleAuthLinks, () => undefined);
   }, [handleAuthLinks]);
-  useShellEvent(deepLink.onOpenUrl, handleAuthLinks);
+  useShellEvent(ShellEvents.openedLinks, handleAuthLinks);
 
   const token = session?.session ?? null;
   const userId = session?.user.id ?? null;
