@@ -93,8 +93,8 @@ export function ModPanel({ server, focus, onFocused }: ModPanelProps) {
     onFocused();
   }, [focus, onFocused]);
 
-  // A polled resource keeps whatever reads as before, so a snapshot with one new log keeps the players,
-  // headshots and feed lines it shares with the last one.
+  // A polled resource keeps whatever reads as before, so a snapshot with one new log keeps the players and
+  // headshots it shares with the last one; `useFeed` keeps the feed lines the same way.
   const data = snapshot.data;
   const activeShifts = active.data;
   const players = data?.players ?? null;
