@@ -1,4 +1,5 @@
-import { act, renderHook } from "@testing-library/react";
+import { act, render, renderHook } from "@testing-library/react";
+import { memo } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { errorRecord } from "../../test/fakeHttp";
 import { ApiError, networkError } from "./apiError";
@@ -129,6 +130,33 @@ describe("useCachedResource", () => {
     expect(result.current.error).toBe("Tolvo could not be reached. Check your connection.");
     await act(() => vi.advanceTimersByTimeAsync(5000));
     expect(result.current).toMatchObject({ data: "later", error: null });
+  });
+
+  it("keeps the data object, and redraws no consumer, when a poll brings the same content; takes a change", async () => {
+    vi.useFakeTimers();
+    type Reply = { players: string[]; queue: number[] };
+    const replies: Reply[] = [{ players: ["Ana"], queue: [1] }, { players: ["Ana"], queue: [1] }, { players: ["Ana"], queue: [1, 2] }];
+    const fetch = vi.fn(async () => structuredClone(replies.shift() ?? { players: ["Ana"], queue: [1, 2] }));
+    const shown: (Reply | null)[] = [];
+    const Consumer = memo(function Consumer({ data }: { data: Reply | null }) {
+      shown.push(data);
+      return null;
+    });
+    function Host() {
+      return <Consumer data={useCachedResource("snapshot:5", fetch, 5000).data} />;
+    }
+    render(<Host />);
+    await flush();
+    const first = shown.at(-1);
+    const draws = shown.length;
+    await act(() => vi.advanceTimersByTimeAsync(5000));
+    expect(fetch).toHaveBeenCalledTimes(2);
+    expect(shown).toHaveLength(draws);
+
+    await act(() => vi.advanceTimersByTimeAsync(5000));
+    expect(shown).toHaveLength(draws + 1);
+    expect(shown.at(-1)).toEqual({ players: ["Ana"], queue: [1, 2] });
+    expect(shown.at(-1)?.players).toBe(first?.players);
   });
 
   it("polls only while the document is visible, and loads at once when it becomes visible", async () => {

@@ -2,6 +2,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { cacheGeneration, loadErrorText, readCached, shareInFlight, writeCached } from "./responseCache";
 import { startPolling } from "../shared/polling";
+import { keepSameContent } from "../shared/sameContent";
 import { useLatest } from "../shared/useLatest";
 
 export interface CachedResource<T> {
@@ -26,6 +27,14 @@ const startState = <T,>(key: string, persist: boolean): State<T> => ({
   loading: true,
 });
 
+// A result that reads as the data shown keeps that data object, and a state with nothing else to change
+// stays the same state, so a poll that brings nothing new renders nothing.
+function settled<T>(state: State<T>, key: string, result: T): State<T> {
+  const data = keepSameContent(state.key === key ? state.data : null, result);
+  if (state.key === key && state.data === data && state.error === null && !state.loading) return state;
+  return { key, data, error: null, loading: false };
+}
+
 export function useCachedResource<T>(
   key: string | null,
   fetch: () => Promise<T>,
@@ -47,7 +56,7 @@ export function useCachedResource<T>(
       (result) => {
         // A result from before a sign-out belongs to the old session.
         if (cacheGeneration() === generation) writeCached(key, result, persist);
-        if (request === requests.current) setState({ key, data: result, error: null, loading: false });
+        if (request === requests.current) setState((state) => settled(state, key, result));
       },
       (error: unknown) => {
         if (request !== requests.current) return;

@@ -2,10 +2,8 @@
 import { useState } from "react";
 import { NativeCommands } from "../shared/nativeCommands";
 import type { OverlayState } from "../shared/nativeRecords";
+import { ShellEvents } from "../shared/shellEvents";
 import { useShellEvent } from "../shared/useShellEvent";
-
-export const STATE_EVENT = "ondel://overlay-state";
-export const CLOSING_EVENT = "ondel://overlay-closing";
 
 export interface CaptureView {
   state: OverlayState;
@@ -23,14 +21,14 @@ export function nextView(view: CaptureView, state: OverlayState): CaptureView {
 // `onCaptureStart` runs for every "capturing" state, before the state is taken.
 export function useCaptureState(onCaptureStart: () => void): CaptureView {
   const [view, setView] = useState(START);
-  useShellEvent<OverlayState>(
-    STATE_EVENT,
+  useShellEvent(
+    ShellEvents.overlayState,
     (state) => {
       if (state.stage === "capturing") onCaptureStart();
       setView((view) => nextView(view, state));
     },
     NativeCommands.overlayState,
   );
-  useShellEvent<unknown>(CLOSING_EVENT, () => setView((view) => ({ ...view, closing: true })));
+  useShellEvent(ShellEvents.overlayClosing, () => setView((view) => ({ ...view, closing: true })));
   return view;
 }

@@ -1,14 +1,7 @@
 // Follows a shell event whose subscription is only made asynchronously. Stopping before the subscription is
 // made ends it as soon as it is; a subscription that fails (outside the shell, for one) leaves nothing to stop.
-import { listen } from "@shell";
 
 export type EventSource<T> = (handler: (value: T) => void) => Promise<() => void>;
-
-/** A shell event by its name, handing on the payload. */
-export const shellEvent =
-  <T>(name: string): EventSource<T> =>
-  (handler) =>
-    listen<T>(name, ({ payload }) => handler(payload));
 
 // `current`, when given, fills the gap before the first event with a command's reply, asked once the event is
 // followed. The reply is dropped when an event arrived first, since the event is newer, and so is null.

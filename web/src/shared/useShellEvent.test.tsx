@@ -38,10 +38,12 @@ afterEach(() => {
 });
 
 describe("useShellEvent", () => {
-  it("follows a named shell event and hands on its payloads", async () => {
+  it("follows a named shell event and hands on its payloads, which it cannot promise a type", async () => {
     shell = installShellBridge();
     const apply = vi.fn();
-    renderHook(() => useShellEvent<number>("test://count", apply));
+    renderHook(() => useShellEvent("test://count", apply));
+    // @ts-expect-error a bare name hands on its payload unread, so only as unknown
+    renderHook(() => useShellEvent<number>("test://count", vi.fn()));
     await act(async () => undefined);
     act(() => shell?.emit("test://count", 7));
     expect(apply).toHaveBeenCalledWith(7);

@@ -5,7 +5,7 @@ import { syntheticApiError } from "../../api/apiError";
 import type { ServerInfo, ServiceSession } from "../../api/records";
 import { VERIFIER_KEY } from "./pendingVerifier";
 
-const shell = vi.hoisted(() => ({ current: null as string[] | null, listeners: [] as ((urls: string[]) => void)[] }));
+const shell = vi.hoisted(() => ({ current: null as string[] | null | Promise<string[] | null>, listeners: [] as ((urls: string[]) => void)[] }));
 const store = vi.hoisted(() => ({ session: null as ServiceSession | null, reloadListeners: new Set<() => void>() }));
 const fakeApi = vi.hoisted(() => ({
   auth: {
@@ -91,6 +91,18 @@ describe("signing in", () => {
     expect(store.session?.guildId).toBeNull();
     expect(localStorage.getItem(VERIFIER_KEY)).toBeNull();
     await waitFor(() => expect(result.current.servers).toEqual([server("100")]));
+  });
+
+  it("takes the links the program was opened with once it follows new ones, unless a newer link came first", async () => {
+    pending();
+    let answer: (links: string[] | null) => void = () => undefined;
+    shell.current = new Promise((resolve) => (answer = resolve));
+    const { result } = renderHook(() => useAccount(), { wrapper });
+    await waitFor(() => expect(shell.listeners.length).toBeGreaterThan(0));
+    deliver(["tolvo://auth?error=CANCELLED"]);
+    await act(async () => answer(["tolvo://auth?ticket=older"]));
+    expect(fakeApi.auth.redeem).not.toHaveBeenCalled();
+    expect(result.current).toMatchObject({ status: "signedOut", error: "Sign-in was cancelled in Discord." });
   });
 
   it("tells the user a ticket came too late when the verifier is ten minutes old", async () => {

@@ -1,5 +1,5 @@
 // Who is signed in on the main page and which server they work on, with the browser sign-in that gets them there.
-import { deepLink, isInShell } from "@shell";
+import { deepLink } from "@shell";
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { api } from "../../api/api";
 import { isApiError } from "../../api/apiError";
@@ -13,6 +13,7 @@ import { accountErrorText, authLinkErrorText, authLinkNotice, parseAuthLink } fr
 import { readPendingVerifier, writePendingVerifier } from "./pendingVerifier";
 import { challengeOf, createVerifier } from "./pkce";
 import { useLatest } from "../../shared/useLatest";
+import { ShellEvents } from "../../shared/shellEvents";
 import { useShellEvent } from "../../shared/useShellEvent";
 
 export type AccountStatus = "signedOut" | "signingIn" | "signedIn";
@@ -113,11 +114,8 @@ export function AccountProvider({ children }: { children: ReactNode }) {
     [redeemTicket, statusRef],
   );
 
-  // The links the program was started with are read apart from the follow: an event never makes them stale.
-  useEffect(() => {
-    if (isInShell()) deepLink.getCurrent().then(handleAuthLinks, () => undefined);
-  }, [handleAuthLinks]);
-  useShellEvent(deepLink.onOpenUrl, handleAuthLinks);
+  // The shell answers with the links it was last opened with, the same ones a new-link event carries.
+  useShellEvent(ShellEvents.openedLinks, handleAuthLinks, deepLink.getCurrent);
 
   const token = session?.session ?? null;
   const userId = session?.user.id ?? null;

@@ -17,7 +17,6 @@ import { PunishmentLogList } from "./logs/PunishmentLogList";
 import { useMapData } from "./map/useMapData";
 import { OnDutyList } from "./players/OnDutyList";
 import { PlayerList } from "./players/PlayerList";
-import { useUnchanged } from "./parts/useUnchanged";
 import { ShiftCard } from "./shifts/ShiftCard";
 import { useShiftControl } from "./shifts/useShiftControl";
 
@@ -94,11 +93,12 @@ export function ModPanel({ server, focus, onFocused }: ModPanelProps) {
     onFocused();
   }, [focus, onFocused]);
 
-  const data = useUnchanged(snapshot.data);
-  const activeShifts = useUnchanged(active.data);
-  // A snapshot with one new log keeps the players, headshots and feed lines it shares with the last one.
-  const players = useUnchanged(data?.players ?? null);
-  const headshots = useUnchanged(data?.headshots ?? NO_HEADSHOTS);
+  // A polled resource keeps whatever reads as before, so a snapshot with one new log keeps the players and
+  // headshots it shares with the last one; `useFeed` keeps the feed lines the same way.
+  const data = snapshot.data;
+  const activeShifts = active.data;
+  const players = data?.players ?? null;
+  const headshots = data?.headshots ?? NO_HEADSHOTS;
   const feed = useFeed(data);
   const cardPlayer = selected ? (players?.find((player) => player.username === selected.username) ?? selected) : null;
 

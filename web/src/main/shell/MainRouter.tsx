@@ -19,7 +19,7 @@ import type { SettingsTab } from "../settings/settingsTabs";
 import { useSettingsHandlers } from "./settingsHandlers";
 import { useRosterWatch } from "./useRosterWatch";
 import { useSnapshot } from "./useSnapshot";
-import { OPEN_PLAYER_EVENT } from "../../shared/pageEvents";
+import { ShellEvents } from "../../shared/shellEvents";
 import { useShellEvent } from "../../shared/useShellEvent";
 
 
@@ -27,13 +27,6 @@ export interface FocusPlayer {
   username: string;
   id: number | null;
 }
-
-const asFocusPlayer = (payload: unknown): FocusPlayer | null => {
-  if (typeof payload !== "object" || payload === null) return null;
-  const { username, id } = payload as Record<string, unknown>;
-  if (typeof username !== "string") return null;
-  return { username, id: typeof id === "number" ? id : null };
-};
 
 export function MainRouter() {
   const account = useAccount();
@@ -55,10 +48,8 @@ export function MainRouter() {
   useDesktopAlerts(behaviour.desktopNotifications);
   useAutoShift(snapshot?.robloxRunning ?? null, snapshot?.settings.behaviour.autoShift ?? "off");
 
-  useShellEvent<unknown>(OPEN_PLAYER_EVENT, (payload) => {
-    const player = asFocusPlayer(payload);
-    if (player === null) return;
-    setFocus(player);
+  useShellEvent(ShellEvents.openPlayer, ({ username, id }) => {
+    setFocus({ username, id: typeof id === "number" ? id : null });
     setTab(null);
   });
 

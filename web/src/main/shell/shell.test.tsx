@@ -25,7 +25,7 @@ const { AccountMenu } = await import("../account/AccountMenu");
 const { CrashBoundary } = await import("./CrashBoundary");
 const { useRosterWatch } = await import("./useRosterWatch");
 const { useSettingsHandlers } = await import("./settingsHandlers");
-const { keepUnchanged } = await import("./snapshot");
+const { joinPoll } = await import("./snapshot");
 const { useSnapshot } = await import("./useSnapshot");
 const { writeSequence } = await import("./writeSequence");
 const { startsDrag, togglesMaximize } = await import("../titlebar/titleBarInput");
@@ -160,12 +160,15 @@ describe("page-wide pieces of the router", () => {
   });
 
   it("keeps the held snapshot when the reply is the same", () => {
-    const held = { version: "1", settings: { behaviour: { dingVolume: 60 } } } as unknown as StatusSnapshot;
+    const held = { version: "1", settings: { behaviour: { dingVolume: 60 } }, keybinds: { capture: [], global: [] } } as unknown as StatusSnapshot;
     const same = JSON.parse(JSON.stringify(held)) as StatusSnapshot;
     const changed = { ...same, version: "2" };
-    expect(keepUnchanged(held, same)).toBe(held);
-    expect(keepUnchanged(held, changed)).toBe(changed);
-    expect(keepUnchanged(null, same)).toBe(same);
+    const fresh = { settings: true, keybinds: true };
+    expect(joinPoll(held, same, fresh)).toBe(held);
+    const joined = joinPoll(held, changed, fresh);
+    expect(joined).toEqual(changed);
+    expect(joined.settings).toBe(held.settings);
+    expect(joinPoll(null, same, fresh)).toBe(same);
   });
 
   it("sends no shortcut without a combination, and toasts a failed change with the command's text", async () => {

@@ -1,5 +1,6 @@
 // The game feed: the snapshot's five activity logs as one list, newest first.
 import type { ErlcSnapshot, PlayerRef } from "../../../api/records";
+import { keepSameContent } from "../../../shared/sameContent";
 
 export type FeedKind = "all" | "activity" | "kills" | "commands" | "calls";
 
@@ -81,9 +82,9 @@ export function keepUnchangedEntries(previous: readonly FeedEntry[], next: reado
   let reused = 0;
   const entries = next.map((entry) => {
     const old = drawn.get(entry.key);
-    if (!old || JSON.stringify(old) !== JSON.stringify(entry)) return entry;
-    reused += 1;
-    return old;
+    const kept = keepSameContent(old, entry);
+    if (kept === old) reused += 1;
+    return kept;
   });
   return reused === previous.length && entries.length === previous.length ? previous : entries;
 }

@@ -12,7 +12,8 @@ interface Kept {
 export function useFeed(snapshot: ErlcSnapshot | null | undefined): readonly FeedEntry[] | null {
   const [kept, setKept] = useState<Kept>(() => ({ seen: snapshot, entries: snapshot ? buildFeed(snapshot) : null }));
   if (kept.seen === snapshot) return kept.entries;
-  // Adjusted during render, as useUnchanged does, so the new feed is drawn in this same pass.
+  // Adjusted during render, the documented way to follow a prop without an effect, so the new feed is drawn
+  // in this same pass.
   const built = snapshot ? buildFeed(snapshot) : null;
   const entries = built && kept.entries ? keepUnchangedEntries(kept.entries, built) : built;
   setKept({ seen: snapshot, entries });
