@@ -19,6 +19,7 @@ import type { SettingsTab } from "../settings/settingsTabs";
 import { useSettingsHandlers } from "./settingsHandlers";
 import { useRosterWatch } from "./useRosterWatch";
 import { useSnapshot } from "./useSnapshot";
+import { requestedPlayer } from "../../shared/pageEvents";
 import { ShellEvents } from "../../shared/shellEvents";
 import { useShellEvent } from "../../shared/useShellEvent";
 
@@ -48,8 +49,8 @@ export function MainRouter() {
   useDesktopAlerts(behaviour.desktopNotifications);
   useAutoShift(snapshot?.robloxRunning ?? null, snapshot?.settings.behaviour.autoShift ?? "off");
 
-  useShellEvent(ShellEvents.openPlayer, ({ username, id }) => {
-    setFocus({ username, id: typeof id === "number" ? id : null });
+  useShellEvent(ShellEvents.openPlayer, (request) => {
+    setFocus(requestedPlayer(request));
     setTab(null);
   });
 
