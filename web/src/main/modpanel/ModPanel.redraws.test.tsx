@@ -2,6 +2,7 @@
 // never the lists, forms and feed beside it (with a large roster those take a core's share to draw each
 // second). The on-duty list keeps a clock of its own for the durations it shows, so it is not counted here.
 import { act, screen } from "@testing-library/react";
+import { MotionGlobalConfig } from "motion/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { api } from "../../api/api";
 import type { ErlcSnapshot } from "../../api/records";
@@ -53,6 +54,10 @@ const snapshot: ErlcSnapshot = {
   killLogs: Array.from({ length: 40 }, (_, i) => ({ at: 1_767_268_000 - i * 10, killer: { id: i + 1, username: `player${i + 1}` }, killed: { id: i + 2, username: `player${i + 2}` } })),
 };
 
+// Entry animations end at once, and the watch starts a second after the first draw: the segment pill's layout
+// animation settles over a few frames, and on a busy machine its last frame fell in the watched ticks.
+MotionGlobalConfig.skipAnimations = true;
+
 const advance = (ms: number) => act(async () => vi.advanceTimersByTimeAsync(ms));
 const drawnParts = () => Object.fromEntries(draws);
 
@@ -76,6 +81,7 @@ describe("ModPanel on duty", () => {
     await advance(100);
     expect(screen.getByRole("region", { name: "Your Shift" })).toHaveTextContent("On Duty 1:00:00");
     expect(drawnParts()).toEqual({ PlayerList: expect.any(Number), CreateLogForm: expect.any(Number), PunishmentLogList: expect.any(Number), GameFeed: expect.any(Number), FeedRow: 40 });
+    await advance(1_000);
     draws.clear();
     const changed: Node[] = [];
     const watcher = new MutationObserver((records) => changed.push(...records.map((record) => record.target)));
@@ -83,7 +89,7 @@ describe("ModPanel on duty", () => {
 
     await advance(3_000);
 
-    expect(screen.getByRole("region", { name: "Your Shift" })).toHaveTextContent("On Duty 1:00:03");
+    expect(screen.getByRole("region", { name: "Your Shift" })).toHaveTextContent("On Duty 1:00:04");
     expect(drawnParts()).toEqual({});
     // Only the running time's own box changes, so the page lays out and repaints that box alone.
     watcher.disconnect();
