@@ -124,7 +124,7 @@ def to_server_list(app):
     def arrived():
         if "Your Servers" in shown_texts(app.driver, "h1"):
             return True
-        back = app.driver.find_elements("css selector", ".tolvo-settings-back")
+        back = app.driver.find_elements("css selector", "[data-test='settings-back']")
         if back:
             back[0].click()
         return False

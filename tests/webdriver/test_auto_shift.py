@@ -13,7 +13,7 @@ from main_window import (  # noqa: F401 (fixtures)
 
 pytestmark = pytest.mark.usefixtures("with_second_server", "left_as_found")
 
-TOASTS = "[aria-label='Notifications'] .tolvo-toast"
+TOASTS = "[aria-label='Notifications'] [data-test='toast']"
 
 
 def has_focus(driver):
@@ -31,8 +31,8 @@ def toast_with(app, title, body=None):
     """The toast card titled `title` (and with `body`), or None."""
     return app.driver.execute_script(
         "return [...document.querySelectorAll(arguments[0])].find((t) =>"
-        "  t.querySelector('.tolvo-toast-title')?.textContent === arguments[1] &&"
-        "  (arguments[2] === null || t.querySelector('.tolvo-toast-body')?.textContent === arguments[2])) || null;",
+        "  t.querySelector(\"[data-test='toast-title']\")?.textContent === arguments[1] &&"
+        "  (arguments[2] === null || t.querySelector(\"[data-test='toast-body']\")?.textContent === arguments[2])) || null;",
         TOASTS, title, body)
 
 

@@ -21,11 +21,11 @@ TRACK_PX = 176
 RECORD_COVER = """
 window.__coverRecord = [];
 const note = () => {
-  const text = document.querySelector('.tolvo-boot-cover .tolvo-boot-text');
-  const track = document.querySelector('.tolvo-boot-track');
-  const fill = document.querySelector('.tolvo-boot-fill');
+  const text = document.querySelector("[data-test='boot-cover'] [data-test='boot-text']");
+  const track = document.querySelector("[data-test='boot-track']");
+  const fill = document.querySelector("[data-test='boot-fill']");
   const last = window.__coverRecord[window.__coverRecord.length - 1];
-  const entry = {text: text ? text.textContent : null, slider: !!document.querySelector('.tolvo-boot-slider'), fill: null};
+  const entry = {text: text ? text.textContent : null, slider: !!document.querySelector("[data-test='boot-slider']"), fill: null};
   if (track && fill) {
     const outer = track.getBoundingClientRect(), inner = fill.getBoundingClientRect();
     entry.fill = {left: inner.left - outer.left, width: inner.width};
@@ -38,7 +38,7 @@ note();
 
 
 def cover_text(driver):
-    texts = shown_texts(driver, ".tolvo-boot-cover .tolvo-boot-text")
+    texts = shown_texts(driver, "[data-test='boot-cover'] [data-test='boot-text']")
     return texts[0] if texts else None
 
 
@@ -50,7 +50,7 @@ def percent_of(text):
 def fill_stands_at(driver, percent):
     """The filled bar starts at the track's left edge and is `percent` of the track wide."""
     fill = driver.execute_script(
-        "const t = document.querySelector('.tolvo-boot-track'), f = document.querySelector('.tolvo-boot-fill');"
+        "const t = document.querySelector(\"[data-test='boot-track']\"), f = document.querySelector(\"[data-test='boot-fill']\");"
         "if (!t || !f) return null;"
         "const a = t.getBoundingClientRect(), b = f.getBoundingClientRect();"
         "return {left: b.left - a.left, width: b.width};")

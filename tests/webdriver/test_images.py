@@ -10,6 +10,8 @@ from main_window import (  # noqa: F401 (fixtures)
 pytestmark = pytest.mark.usefixtures("with_second_server", "left_as_found")
 
 AVATAR_HASH = "a1b2c3d4"
+# The player list's map, named by the count of its markers.
+PLAYER_MAP = "[role='group'][aria-label$=' players on the map']"
 
 
 def drawn(driver, selector):
@@ -26,12 +28,12 @@ def map_picture_width(driver):
     does not decode), or None before the map has one."""
     return driver.execute_async_script(
         "const done = arguments[arguments.length - 1];"
-        "const image = document.querySelector('.tolvo-map-svg image');"
+        "const image = document.querySelector(arguments[0]);"
         "if (!image) return done(null);"
         "const picture = new Image();"
         "picture.onload = () => done(picture.naturalWidth);"
         "picture.onerror = () => done(0);"
-        "picture.src = image.href.baseVal;")
+        "picture.src = image.href.baseVal;", f"{PLAYER_MAP} svg image")
 
 
 @pytest.fixture(scope="module")
@@ -47,10 +49,10 @@ def test_headshots_an_avatar_and_the_map_are_drawn(app, fake, with_avatar):
     driver = app.driver
     signed_in_on_second_server(app, fake)
 
-    account = app.wait_for(lambda: drawn(driver, ".tolvo-account-button img"), 30, "the account avatar never loaded")
+    account = app.wait_for(lambda: drawn(driver, "button[aria-label='Account'] img"), 30, "the account avatar never loaded")
     assert account[0] > 0, "the account avatar is broken"
     # RiverRat has no Roblox account at the fake, so shows initials; the other two have headshots.
-    headshots = app.wait_for(lambda: (widths := drawn(driver, ".tolvo-player-list img")) and len(widths) == 2 and widths,
+    headshots = app.wait_for(lambda: (widths := drawn(driver, "[data-test='player-list'] img")) and len(widths) == 2 and widths,
                              30, "the players' headshots never loaded")
     assert all(width > 0 for width in headshots), headshots
     assert fake.requests(host="discordCdn", path=f"/avatars/{USER_ID}/{AVATAR_HASH}.png")
@@ -62,7 +64,7 @@ def test_headshots_an_avatar_and_the_map_are_drawn(app, fake, with_avatar):
     width = app.wait_for(lambda: map_picture_width(driver), 30, "the map's picture never loaded")
     assert width > 0
     assert fake.requests(host="web", path="/_next/image")
-    settled(app, ".tolvo-map")
+    settled(app, PLAYER_MAP)
     screenshot(app, "images-map")
     press(app, "Filter players")
     press(app, "Everyone")

@@ -193,8 +193,8 @@ def put_back_logs(fake, before):
 def card_form_measures(driver):
     return driver.execute_script(
         "const card = document.querySelector(\"[role='dialog']\");"
-        "const body = card && card.querySelector('.tolvo-floating-card-body');"
-        "const form = card && card.querySelector('.tolvo-player-card-form');"
+        "const body = card && card.querySelector(\"[data-test='card-body']\");"
+        "const form = card && card.querySelector(\"[data-test='punishment-form']\");"
         "const reason = form && form.querySelector('textarea');"
         "const send = form && form.querySelector(\"button[type='submit']\");"
         "if (!body || !reason || !send) return null;"
@@ -203,14 +203,14 @@ def card_form_measures(driver):
         "  sendInside: box(send).bottom <= box(form).bottom + 0.5, bodyScrolls: body.scrollHeight > body.clientHeight,"
         "  cardBottom: box(card).bottom, windowHeight: window.innerHeight, focused: document.activeElement === reason,"
         "  reasonShown: box(reason).top >= box(body).top - 0.5 && box(reason).bottom <= box(body).bottom + 0.5,"
-        "  avatarRound: parseFloat(getComputedStyle(card.querySelector('.tolvo-player-card-avatar')).borderTopLeftRadius)"
-        "    >= box(card.querySelector('.tolvo-player-card-avatar')).width / 2};")
+        "  avatarRound: parseFloat(getComputedStyle(card.querySelector(\"[data-test='avatar-tile']\")).borderTopLeftRadius)"
+        "    >= box(card.querySelector(\"[data-test='avatar-tile']\")).width / 2};")
 
 
 def form_settled(driver):
     measures = card_form_measures(driver)
     return measures if measures and measures["formHeight"] > 0 and measures["formHeight"] >= measures["formNatural"] - 1 \
-        and driver.execute_script("return getComputedStyle(document.querySelector('.tolvo-player-card-form')).opacity === '1';") \
+        and driver.execute_script("return getComputedStyle(document.querySelector(\"[data-test='punishment-form']\")).opacity === '1';") \
         else None
 
 
@@ -229,7 +229,7 @@ def test_the_card_keeps_its_punishment_form_whole_and_scrolls_instead(panel, fak
         resize(panel, 1360, height)
         # A card closed just before may still be leaving.
         panel.wait_for(lambda: not driver.find_elements("css selector", "[role='dialog']"), 30, "an earlier card stayed")
-        row = panel.wait_for(lambda: [r for r in driver.find_elements("css selector", ".tolvo-player-row")
+        row = panel.wait_for(lambda: [r for r in driver.find_elements("css selector", "[data-test='player-list'] button")
                                       if "Builderman" in text_of(r)], 30, "no row for Builderman")[0]
         row.click()
         dialog = "[role='dialog'][aria-label='Builderman record']"
@@ -279,13 +279,13 @@ def test_feed_entries_with_partial_player_references_show(panel, fake, height):
         refresh_snapshot(fake)
         expected = ["Player 4242 joined the server", "Server left the server", "Server ran the command :m Restart soon",
                     "RiverRat called a moderator", "Builderman killed RiverRat"]
-        panel.wait_for(lambda: shown_texts(driver, ".tolvo-feed-text") == expected, 30,
+        panel.wait_for(lambda: shown_texts(driver, "[data-test='feed-text']") == expected, 30,
                        f"the feed never showed {expected}")
         # Read in one step each: a snapshot poll may redraw the rows meanwhile.
-        buttons = shown_texts(driver, ".tolvo-feed-text button")
+        buttons = shown_texts(driver, "[data-test='feed-text'] button")
         assert buttons == ["RiverRat", "Builderman", "RiverRat"], buttons
         driver.execute_script(
-            "document.querySelector('.tolvo-feed-list').scrollIntoView({block: 'end', behavior: 'instant'});")
+            "document.querySelector(\"[data-test='feed-list']\").scrollIntoView({block: 'end', behavior: 'instant'});")
         screenshot(panel, f"modpanel-feed-partial-references-{height}")
     finally:
         put_back_logs(fake, before)

@@ -22,7 +22,7 @@ def raise_mod_call(fake, caller_id, username):
 
 
 def toast_titles(driver):
-    return shown_texts(driver, ".tolvo-toast-region .tolvo-toast-title")
+    return shown_texts(driver, "[data-test='toast-region'] [data-test='toast-title']")
 
 
 def test_clear_all_under_the_pointer_lets_a_later_mod_call_leave_on_time(main, fake):
@@ -48,8 +48,8 @@ def test_clear_all_under_the_pointer_lets_a_later_mod_call_leave_on_time(main, f
             raise_mod_call(fake, caller, f"Caller{caller}")
             app.wait_for(lambda: f"Caller{caller} needs a moderator" in toast_titles(driver), 30, "a further call never showed")
             return None
-        front = settled(app, ".tolvo-toast-layer")
-        ActionChains(driver).move_to_element(front.find_element("css selector", ".tolvo-toast")).perform()
+        front = settled(app, "[data-test='toast-layer']")
+        ActionChains(driver).move_to_element(front.find_element("css selector", "[data-test='toast']")).perform()
         deadline = time.monotonic() + 5
         while time.monotonic() < deadline:
             button = find_button(driver, "Clear all")
@@ -62,7 +62,7 @@ def test_clear_all_under_the_pointer_lets_a_later_mod_call_leave_on_time(main, f
         clear = app.wait_for(spread_out, 60, "the stack never spread out")
     except AssertionError as failed:
         raise AssertionError(f"{failed}; the stack holds {toast_titles(driver)}") from None
-    settled(app, ".tolvo-toast-summary")
+    settled(app, "[data-test='toast-summary']")
     screenshot(app, "toasts-spread-out")
     ActionChains(driver).move_to_element(clear).click().perform()
     app.wait_for(lambda: toast_titles(driver) == [], 30, "Clear all left cards behind")
@@ -70,7 +70,7 @@ def test_clear_all_under_the_pointer_lets_a_later_mod_call_leave_on_time(main, f
     raise_mod_call(fake, 803, "ThirdCaller")
     app.wait_for(lambda: toast_titles(driver) == ["ThirdCaller needs a moderator"], 30, "the third call never showed")
     seen_at = time.monotonic()
-    settled(app, ".tolvo-toast-layer")
+    settled(app, "[data-test='toast-layer']")
     screenshot(app, "toasts-after-clear-all")
     # Still paused, it would stay for good.
     app.wait_for(lambda: toast_titles(driver) == [], MOD_CALL_SECONDS + 30,

@@ -46,6 +46,7 @@ export function ToastCard({ toast, count, clipHeight = null, onDismiss, onHeight
     <div
       ref={card}
       className="tolvo-toast"
+      data-test="toast"
       data-kind={kind}
       data-tone={kind === "emergency" ? emergencyTone(toast.team) : undefined}
       style={clipHeight === null ? undefined : { height: clipHeight, overflow: "hidden" }}
@@ -71,7 +72,7 @@ export function ToastCard({ toast, count, clipHeight = null, onDismiss, onHeight
         <div className="tolvo-toast-title" data-test="toast-title" data-light={light || undefined}>
           {toast.title}
         </div>
-        {toast.body !== undefined && <div className="tolvo-toast-body">{toast.body}</div>}
+        {toast.body !== undefined && <div className="tolvo-toast-body" data-test="toast-body">{toast.body}</div>}
       </div>
       {toast.action && (
         <button

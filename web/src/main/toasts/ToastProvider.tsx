@@ -139,6 +139,7 @@ export function ToastProvider({ children }: { children: ReactNode }) {
               <motion.div
                 key={entry.id}
                 className="tolvo-toast-layer"
+                data-test="toast-layer"
                 data-depth={place.depth}
                 style={{ zIndex: entries.length - index, pointerEvents: place.interactive ? "auto" : "none", transformOrigin: "top center" }}
                 initial={still ? { opacity: 0, y: place.y, scale: place.scale } : { opacity: 0, y: 20, scale: 0.96 }}

@@ -125,7 +125,7 @@ export function FloatingCard({ label, title, slot, width = 372, onClose, childre
             <X size={14} aria-hidden="true" />
           </button>
         </header>
-        <div className="tolvo-floating-card-body tolvo-scroll">{children}</div>
+        <div className="tolvo-floating-card-body tolvo-scroll" data-test="card-body">{children}</div>
       </motion.section>
     </div>
   );

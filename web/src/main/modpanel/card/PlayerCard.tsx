@@ -151,6 +151,7 @@ export function PlayerCard({ guildId, tier, player, onClose }: PlayerCardProps) 
           <motion.form
             key="form"
             className="tolvo-player-card-form"
+            data-test="punishment-form"
             initial={{ height: 0, opacity: 0 }}
             animate={{ height: "auto", opacity: 1, transition: { duration: 0.2 } }}
             exit={{ height: 0, opacity: 0, transition: { duration: 0.2 } }}

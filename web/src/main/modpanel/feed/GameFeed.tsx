@@ -36,7 +36,7 @@ export function GameFeed({ entries, headshots, commands, error, now, onOpen }: G
       <SearchField label={commands ? "Search players, commands and calls" : "Search players and calls"} value={query} onChange={setQuery} />
       <SegmentedControl label="Show" options={kindOptions(commands)} value={kind} onChange={setKind} />
       <FeedBody entries={entries} shown={shown} error={error}>
-        <ul className="tolvo-feed-list">
+        <ul className="tolvo-feed-list" data-test="feed-list">
           {shown?.map((entry) => <FeedRow key={entry.key} entry={entry} headshots={headshots} now={now} onOpen={onOpen} />)}
         </ul>
       </FeedBody>
