@@ -172,6 +172,10 @@ def test_a_setting_and_a_shortcut_changed_in_settings_survive_a_restart_and_work
     stored = data_file(app, "keybinds.json")["capture"]
     assert [k["combo"] for k in stored if not k["isPrimary"]] == [NEW_SHORTCUT], stored
 
+    # Verified with Roblox, so the history entry keeps the player's avatar (the `restored` fixture turns it off).
+    settings = snapshot(app)["settings"]
+    settings["behaviour"]["verifyWithRoblox"] = True
+    assert app.invoke("update_settings", {"settings": settings})["ok"]
     app.world.request("capture", name="Builderman", keys=NEW_SHORTCUT_KEYS)
     app.wait_for(lambda: overlay_shows(app, "Builderman"), 90, "the new shortcut never read the name over the game")
     app.invoke("dismiss_overlay")
@@ -183,7 +187,9 @@ def test_a_setting_and_a_shortcut_changed_in_settings_survive_a_restart_and_work
         if tab == "history":
             app.wait_for(lambda: "@Builderman" in " ".join(shown_texts(app.driver, "[data-test='history-details']")), 30,
                          "the capture never showed in the history")
-            app.wait_for(lambda: images_loaded(app, "[data-test='history-row'] img"), 30, "the row's avatar never loaded")
+            # The avatar from the profile, not the application's placeholder picture.
+            app.wait_for(lambda: images_loaded(app, "[data-test='history-row'] img[src^='https://']"), 30,
+                         "the row's avatar never loaded")
             copy_usernames_twice(app, "Builderman")
         if tab == "logs":
             # A notice as the pages write one, through the real log bridge into the program's log ring.
