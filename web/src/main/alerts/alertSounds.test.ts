@@ -9,12 +9,19 @@ class FakeAudioContext {
   currentTime = 10;
   destination = {};
   resume = vi.fn(async () => undefined);
+  suspend = vi.fn(async () => undefined);
   tones: { type: string; frequency: number; gain: Call[]; start: number; stop: number }[] = [];
+  // What each oscillator runs when its tone has ended, in the order they were made.
+  endings: (() => void)[] = [];
 
   createOscillator() {
     const tone = { type: "", frequency: 0, gain: [] as Call[], start: NaN, stop: NaN };
     this.tones.push(tone);
+    const endings = this.endings;
     return {
+      set onended(handler: () => void) {
+        endings.push(handler);
+      },
       set type(value: string) {
         tone.type = value;
       },
@@ -105,17 +112,36 @@ describe("SoundPlayer", () => {
     else expect(tones[0]!.gain[1]).toEqual(["linearRampToValueAtTime", close(peak), close(10.035)]);
   });
 
-  it("keeps one context, and asks a suspended one to resume on every request without waiting", () => {
+  it("keeps one context, and asks a suspended one to resume for every sound without waiting", () => {
     const { sounds, contexts, create } = player();
     sounds.playDing(60);
     const context = contexts[0]!;
     context.state = "suspended";
     context.resume.mockReturnValue(new Promise(() => undefined));
+    sounds.playDing(60);
     sounds.playDing(0);
     sounds.playModCallChime(60);
     expect(create).toHaveBeenCalledTimes(1);
     expect(context.resume).toHaveBeenCalledTimes(2);
-    expect(context.tones).toHaveLength(4);
+    expect(context.tones).toHaveLength(6);
+  });
+
+  it("lets the context rest once the last tone of every sound has ended, and wakes it for the next sound", () => {
+    const { sounds, contexts } = player();
+    sounds.playDing(60);
+    const context = contexts[0]!;
+    sounds.playModCallChime(60);
+    context.endings.slice(0, 3).forEach((ended) => ended());
+    expect(context.suspend).not.toHaveBeenCalled();
+    context.endings[3]!();
+    expect(context.suspend).toHaveBeenCalledTimes(1);
+    expect(context.resume).not.toHaveBeenCalled();
+
+    // Still "running" while the rest is under way: the next sound asks to resume all the same.
+    sounds.playDing(60);
+    expect(context.resume).toHaveBeenCalledTimes(1);
+    sounds.playDing(0);
+    expect(context.resume).toHaveBeenCalledTimes(1);
   });
 
   it("stays silent when the context cannot be made, and tries again on the next request", () => {

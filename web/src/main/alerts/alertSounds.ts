@@ -41,6 +41,10 @@ const pageAudioContext: AudioContextFactory = () => new AudioContext();
 
 export class SoundPlayer {
   private context: AudioContext | null = null;
+  // Tones scheduled and not yet ended: a running context renders silence between sounds, which keeps the
+  // audio pipeline and its threads busy for the rest of the shift, so it rests once the last tone ended.
+  private sounding = 0;
+  private resting = false;
 
   constructor(private readonly createContext: AudioContextFactory = pageAudioContext) {}
 
@@ -50,18 +54,23 @@ export class SoundPlayer {
   // A sound is a courtesy: no audio, a refused context or a failed node leaves the page as it was.
   private play(sound: Sound, volume: number): void {
     try {
-      const context = this.readyContext();
+      const context = this.madeContext();
       if (context === null) return;
       const peak = peakGain(volume, sound.maximum);
       if (!(peak > 0)) return;
+      this.wake(context);
       const start = context.currentTime + LEAD_IN;
-      for (const tone of sound.tones) scheduleTone(context, start + tone.after, tone.frequency, tone.duration, peak * tone.share);
+      for (const tone of sound.tones) {
+        const oscillator = scheduleTone(context, start + tone.after, tone.frequency, tone.duration, peak * tone.share);
+        this.sounding++;
+        oscillator.onended = () => this.toneEnded(context);
+      }
     } catch {
       // nothing to report
     }
   }
 
-  private readyContext(): AudioContext | null {
+  private madeContext(): AudioContext | null {
     if (this.context === null) {
       try {
         this.context = this.createContext();
@@ -69,12 +78,25 @@ export class SoundPlayer {
         return null;
       }
     }
-    if (this.context.state === "suspended") this.context.resume().catch(() => undefined);
     return this.context;
+  }
+
+  // Asked even while a rest is still under way: the resume is queued behind it, so the new tones play.
+  private wake(context: AudioContext): void {
+    if (context.state === "running" && !this.resting) return;
+    this.resting = false;
+    context.resume().catch(() => undefined);
+  }
+
+  private toneEnded(context: AudioContext): void {
+    this.sounding = Math.max(0, this.sounding - 1);
+    if (this.sounding > 0) return;
+    this.resting = true;
+    context.suspend().catch(() => undefined);
   }
 }
 
-function scheduleTone(context: AudioContext, at: number, frequency: number, duration: number, peak: number): void {
+function scheduleTone(context: AudioContext, at: number, frequency: number, duration: number, peak: number): OscillatorNode {
   const oscillator = context.createOscillator();
   const gain = context.createGain();
   oscillator.type = "triangle";
@@ -86,6 +108,7 @@ function scheduleTone(context: AudioContext, at: number, frequency: number, dura
   gain.connect(context.destination);
   oscillator.start(at);
   oscillator.stop(at + duration + TAIL);
+  return oscillator;
 }
 
 /** The page's two sounds, over one audio context made by the first request. */
