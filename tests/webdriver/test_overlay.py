@@ -166,9 +166,10 @@ def test_overlay_names_the_verified_player_by_username_and_shows_progress(signed
         app.wait_for(verified, 60, "the card never got the player's Roblox profile")
         app.wait_for(lambda: card_text(driver, ".ov-card .ov-name") == "Builderman", 30, "the card never showed the name")
         assert card_text(driver, ".ov-card .ov-id-line") == "501"
-        # The profile's headshot is the avatar (the world's pages cannot reach Roblox's image host, so only
-        # the element is checked, not the picture).
-        assert driver.find_elements("css selector", ".ov-card img"), "the card shows no avatar image"
+        # The profile's headshot is the avatar; the test build sends the page's image loads to the fake.
+        app.wait_for(lambda: driver.execute_script(
+            "const image = document.querySelector('.ov-card .ov-summary-avatar img');"
+            "return image !== null && image.complete && image.naturalWidth > 0;"), 30, "the card never drew the avatar")
 
         sent = app.switch_to("main") and app.invoke("plugin:event|emit_to", {"target": "overlay", "event": "ondel://overlay-state",
                                                                                "payload": {"stage": "analyzing"}})
