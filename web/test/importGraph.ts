@@ -27,7 +27,8 @@ function specifiers(text: string): string[] {
   return [...text.matchAll(pattern)].map((match) => match[1] ?? "");
 }
 
-function joinPath(from: string, relative: string): string {
+/** A relative path resolved against the folder of the file at `from` (both relative to one root). */
+export function joinPath(from: string, relative: string): string {
   const parts = from.split("/").slice(0, -1);
   for (const step of relative.split("/")) {
     if (step === "..") parts.pop();

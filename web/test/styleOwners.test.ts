@@ -2,6 +2,7 @@
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
+import { joinPath } from "./importGraph";
 import { holdsRules, layerStatements, ownerConflicts, sheetImports, type StyleSheetText } from "./styleOwners";
 
 // Read from disk: the test run hands CSS modules over empty.
@@ -9,16 +10,6 @@ const sourceFolder = join(__dirname, "../src");
 const sheets: StyleSheetText[] = readdirSync(sourceFolder, { recursive: true, encoding: "utf8" })
   .filter((path) => path.endsWith(".css"))
   .map((path) => ({ path, text: readFileSync(join(sourceFolder, path), "utf8") }));
-
-// A sheet's import, resolved against the importing sheet's folder.
-function resolve(from: string, url: string): string {
-  const parts = from.split("/").slice(0, -1);
-  for (const step of url.split("/")) {
-    if (step === "..") parts.pop();
-    else if (step !== ".") parts.push(step);
-  }
-  return parts.join("/");
-}
 
 describe("the pages' stylesheets", () => {
   it("give every class and keyframes name one owning sheet", () => {
@@ -28,7 +19,7 @@ describe("the pages' stylesheets", () => {
 
   it("put every sheet with rules into a layer, and declare the layer order once", () => {
     const imports = sheets.flatMap(sheetImports);
-    const layered = new Set(imports.filter((entry) => entry.layer !== null).map((entry) => resolve(entry.from, entry.url)));
+    const layered = new Set(imports.filter((entry) => entry.layer !== null).map((entry) => joinPath(entry.from, entry.url)));
     const unlayered = sheets.filter((sheet) => holdsRules(sheet) && !layered.has(sheet.path)).map((sheet) => sheet.path);
     expect(unlayered).toEqual([]);
     expect(imports.filter((entry) => entry.layer === null)).toEqual([]);
