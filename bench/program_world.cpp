@@ -137,6 +137,8 @@ Result<void, std::string> ProgramWorld::show_main_window() {
   if (!e2e::eventually([&] { return main_window_visible(*app_); }, window_wait)) {
     return Err(std::string("the main window did not show again"));
   }
+  // As the world began: the game in front, so the next capture reads its names and not the mod panel.
+  if (!world_->activate(world_->game_window())) return Err(std::string("the game window could not be brought to the front"));
   return Ok{};
 }
 
