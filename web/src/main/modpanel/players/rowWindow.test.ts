@@ -27,10 +27,11 @@ describe("placeRows", () => {
   it.each<[string, RowWindow, number | null, [number, number][], number]>([
     ["the top rows", { start: 0, end: 3 }, null, [[0, 0], [1, 0], [2, 0]], 350],
     ["rows in the middle", { start: 4, end: 6 }, null, [[4, 200], [5, 0]], 200],
-    ["a kept row above the window", { start: 6, end: 8 }, 1, [[1, 50], [6, 200], [7, 0]], 100],
-    ["a kept row below the window", { start: 0, end: 2 }, 8, [[0, 0], [1, 0], [8, 300]], 50],
-    ["a kept row inside the window, once", { start: 2, end: 4 }, 3, [[2, 100], [3, 0]], 300],
-    ["a kept row no longer listed", { start: 2, end: 4 }, -1, [[2, 100], [3, 0]], 300],
+    ["a focused row above the window, with its neighbours", { start: 6, end: 8 }, 1, [[0, 0], [1, 0], [2, 0], [6, 150], [7, 0]], 100],
+    ["a focused row below the window, with its neighbours", { start: 0, end: 2 }, 6, [[0, 0], [1, 0], [5, 150], [6, 0], [7, 0]], 100],
+    ["a focused last row next to the window", { start: 6, end: 8 }, 9, [[6, 300], [7, 0], [8, 0], [9, 0]], 0],
+    ["a focused row inside the window, once", { start: 2, end: 4 }, 3, [[2, 100], [3, 0], [4, 0]], 250],
+    ["a focused row no longer listed", { start: 2, end: 4 }, -1, [[2, 100], [3, 0]], 300],
     ["a window measured for a longer list", { start: 8, end: 12 }, 11, [[8, 400], [9, 0]], 0],
   ])("places %s where the whole list has them", (_, window, kept, rows, after) => {
     const layout = placeRows(10, PITCH, window, kept);

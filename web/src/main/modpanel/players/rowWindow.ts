@@ -39,22 +39,22 @@ export interface RowLayout {
   skippedAfter: number;
 }
 
-// The window's rows, plus one row kept outside it (the focused one), each placed where the whole list would
-// have it.
-export function placeRows(count: number, pitch: number, window: RowWindow, kept: number | null): RowLayout {
-  const start = Math.min(window.start, count);
-  const end = Math.min(window.end, count);
-  const indices: number[] = [];
-  const keep = kept !== null && kept >= 0 && kept < count && (kept < start || kept >= end) ? kept : null;
-  if (keep !== null && keep < start) indices.push(keep);
-  for (let index = start; index < end; index += 1) indices.push(index);
-  if (keep !== null && keep >= end) indices.push(keep);
+// The window's rows, plus the focused row and its neighbours wherever they are (so Tab and Shift+Tab find the
+// next row), each placed where the whole list would have it.
+export function placeRows(count: number, pitch: number, window: RowWindow, focused: number | null): RowLayout {
+  const drawn = new Set<number>();
+  for (let index = window.start; index < Math.min(window.end, count); index += 1) drawn.add(index);
+  if (focused !== null && focused >= 0 && focused < count) {
+    for (let index = Math.max(focused - 1, 0); index <= Math.min(focused + 1, count - 1); index += 1) drawn.add(index);
+  }
   let previous = -1;
-  const rows = indices.map((index) => {
-    const row = { index, skippedBefore: (index - previous - 1) * pitch };
-    previous = index;
-    return row;
-  });
+  const rows = [...drawn]
+    .sort((a, b) => a - b)
+    .map((index) => {
+      const row = { index, skippedBefore: (index - previous - 1) * pitch };
+      previous = index;
+      return row;
+    });
   return { rows, skippedAfter: (count - 1 - previous) * pitch };
 }
 
