@@ -256,14 +256,17 @@ describe("the mod panel against the fake service", () => {
     await page.setViewportSize({ width: 1360, height });
     await page.getByRole("heading", { name: "2002 players in game" }).waitFor({ timeout: 20_000 });
     await page.locator(".tolvo-boot-cover").waitFor({ state: "detached" });
-    const rowHeight = await page.locator("[data-test='player-list'] > li").first().evaluate((row) => row.getBoundingClientRect().height);
+    const [rowHeight, gap] = await page
+      .locator("[data-test='player-list'] > li")
+      .first()
+      .evaluate((row) => [row.getBoundingClientRect().height, parseFloat(getComputedStyle(row.parentElement!).rowGap)]);
 
     let view = await playerListView(page);
     expect(view).toMatchObject({ covered: true });
     expect(view?.drawn).toBeLessThan(100);
     expect(view?.names.slice(0, 2)).toEqual(["BoDrives", "AnaPlays"]);
     const wholeHeight = view?.listHeight ?? 0;
-    expect(wholeHeight).toBeGreaterThan(2002 * rowHeight);
+    expect(wholeHeight).toBeCloseTo(2002 * rowHeight! + 2001 * gap!, 0);
 
     for (const width of [1360, 760]) {
       await page.setViewportSize({ width, height });
