@@ -202,6 +202,126 @@ describe("the mod panel against the fake service", () => {
     await page.close();
   });
 
+  // The roster of a big server: the two seeded players and 2,000 more, listed after them.
+  const bigRoster = () => {
+    const erlc = world.fake.service.getState().servers[0]?.erlc;
+    if (!erlc) throw new Error("no game server");
+    for (let index = 0; index < 2000; index += 1) {
+      erlc.players.push({ id: 10_000 + index, username: `Player${String(index).padStart(4, "0")}`, team: "Civilian", callsign: null, permission: "Normal", staff: false });
+    }
+  };
+  // The player list as the user sees it: the drawn rows, the names in the scrolling box's view, and whether
+  // rows cover the view wherever the list is in it.
+  const playerListView = (page: Awaited<ReturnType<typeof openPanel>>) =>
+    page.evaluate(async () => {
+      await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+      const list = document.querySelector<HTMLElement>("[data-test='player-list']");
+      let box = list?.parentElement ?? null;
+      while (box && !/auto|scroll/.test(getComputedStyle(box).overflowY)) box = box.parentElement;
+      if (!list || !box) return null;
+      const view = box.getBoundingClientRect();
+      const listBox = list.getBoundingClientRect();
+      const rows = [...list.querySelectorAll<HTMLElement>(":scope > li")];
+      const inView = rows.filter((row) => row.getBoundingClientRect().bottom > view.top && row.getBoundingClientRect().top < view.bottom);
+      // The rows in view leave no gap wider than the list's own between rows, nor at the view's ends.
+      const shown = { top: Math.max(view.top, listBox.top), bottom: Math.min(view.bottom, listBox.bottom) };
+      const edges = inView.map((row) => row.getBoundingClientRect());
+      const gaps = edges.slice(1).map((edge, index) => edge.top - edges[index]!.bottom);
+      const covered =
+        shown.bottom <= shown.top ||
+        (edges.length > 0 && edges[0]!.top <= shown.top + 4 && edges.at(-1)!.bottom >= shown.bottom - 4 && gaps.every((gap) => gap < 4));
+      return {
+        drawn: rows.length,
+        names: inView.map((row) => row.querySelector("[data-test='player-name']")?.textContent ?? ""),
+        covered,
+        listHeight: listBox.height,
+        scrollTop: box.scrollTop,
+        bottom: box.scrollHeight - box.clientHeight,
+      };
+    });
+  const scrollList = (page: Awaited<ReturnType<typeof openPanel>>, to: "middle" | "bottom" | "top") =>
+    page.evaluate((where) => {
+      let box = document.querySelector("[data-test='player-list']")?.parentElement ?? null;
+      while (box && !/auto|scroll/.test(getComputedStyle(box).overflowY)) box = box.parentElement;
+      if (!box) throw new Error("the player list does not scroll");
+      const list = box.querySelector<HTMLElement>("[data-test='player-list']")!;
+      const listTop = list.getBoundingClientRect().top - box.getBoundingClientRect().top + box.scrollTop;
+      box.scrollTop = where === "top" ? 0 : where === "bottom" ? box.scrollHeight : listTop + list.offsetHeight / 2;
+    }, to);
+
+  it.each([700, 1000])("draws a 2,000-player roster around the view only, %i px high", async (height) => {
+    bigRoster();
+    const opened = await openPage(world.browser.context, `${world.pages.origin}/index.html`, { label: "main", token: TOKEN, storage: sessionStorage() }, world.http);
+    const page = opened.page;
+    await page.setViewportSize({ width: 1360, height });
+    await page.getByRole("heading", { name: "2002 players in game" }).waitFor({ timeout: 20_000 });
+    await page.locator(".tolvo-boot-cover").waitFor({ state: "detached" });
+    const [rowHeight, gap] = await page
+      .locator("[data-test='player-list'] > li")
+      .first()
+      .evaluate((row) => [row.getBoundingClientRect().height, parseFloat(getComputedStyle(row.parentElement!).rowGap)]);
+
+    let view = await playerListView(page);
+    expect(view).toMatchObject({ covered: true });
+    expect(view?.drawn).toBeLessThan(100);
+    expect(view?.names.slice(0, 2)).toEqual(["BoDrives", "AnaPlays"]);
+    const wholeHeight = view?.listHeight ?? 0;
+    expect(wholeHeight).toBeCloseTo(2002 * rowHeight! + 2001 * gap!, 0);
+
+    for (const width of [1360, 760]) {
+      await page.setViewportSize({ width, height });
+      await scrollList(page, "middle");
+      view = await playerListView(page);
+      expect(view).toMatchObject({ covered: true, listHeight: wholeHeight });
+      expect(view?.drawn).toBeLessThan(100);
+      expect(view?.names).toContain("Player1000");
+      await screenshot(page, `modpanel-roster-middle-${width}x${height}`, { fullPage: false });
+
+      await scrollList(page, "bottom");
+      view = await playerListView(page);
+      expect(view?.scrollTop).toBeGreaterThanOrEqual((view?.bottom ?? 0) - 1);
+      expect(view?.drawn).toBeLessThan(100);
+      if (width === 1360) expect(view).toMatchObject({ covered: true, names: expect.arrayContaining(["Player1999"]) });
+      else expect(await page.locator("[data-test='player-list'] > li").last().textContent()).toContain("Player1999");
+      await scrollList(page, "top");
+    }
+
+    await page.setViewportSize({ width: 1360, height });
+    await page.getByRole("searchbox", { name: "Search players", exact: true }).fill("player1888");
+    await page.getByRole("heading", { name: "2002 players in game" }).waitFor();
+    await expect.poll(() => page.locator("[data-test='player-name']").allTextContents()).toEqual(["Player1888"]);
+    await page.getByRole("searchbox", { name: "Search players", exact: true }).fill("");
+    await page.getByRole("button", { name: /^Player0000/ }).waitFor();
+    await page.close();
+  });
+
+  it("moves the focus with Tab down a 2,000-player roster, and keeps the focused row while the list scrolls away", async () => {
+    bigRoster();
+    const page = await openPage(world.browser.context, `${world.pages.origin}/index.html`, { label: "main", token: TOKEN, storage: sessionStorage() }, world.http).then((opened) => opened.page);
+    await page.setViewportSize({ width: 1360, height: 700 });
+    await page.getByRole("heading", { name: "2002 players in game" }).waitFor({ timeout: 20_000 });
+    await page.locator(".tolvo-boot-cover").waitFor({ state: "detached" });
+    const focusedName = () => page.evaluate(() => document.activeElement?.querySelector("[data-test='player-name']")?.textContent ?? null);
+    await page.getByRole("button", { name: /^Player0000/ }).focus();
+    for (let step = 1; step <= 40; step += 1) await page.keyboard.press("Tab");
+    expect(await focusedName()).toBe("Player0040");
+    const focusedRow = page.locator("[data-test='player-list'] > li:focus-within");
+    expect(await focusedRow.getAttribute("aria-posinset")).toBe("43");
+    expect(await focusedRow.getAttribute("aria-setsize")).toBe("2002");
+
+    await scrollList(page, "bottom");
+    const view = await playerListView(page);
+    expect(view?.names).toContain("Player1999");
+    expect(await focusedName()).toBe("Player0040");
+    await page.keyboard.press("Shift+Tab");
+    expect(await focusedName()).toBe("Player0039");
+    await page.keyboard.press("Tab");
+    await page.keyboard.press("Tab");
+    expect(await focusedName()).toBe("Player0041");
+    expect((await playerListView(page))?.names).toContain("Player0041");
+    await page.close();
+  });
+
   it("shows the players as markers in map mode", async () => {
     const page = await openPanel();
     await page.getByRole("button", { name: "Filter players" }).click();

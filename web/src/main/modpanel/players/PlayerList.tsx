@@ -1,5 +1,5 @@
 // The players in game, as a list or on the map.
-import { useMemo, useState } from "react";
+import { memo, useCallback, useMemo, useState, type FocusEvent } from "react";
 import { Avatar } from "../../../shared/controls/Avatar";
 import { teamCallsignLabel } from "../../../api/display";
 import type { ErlcPlayer, MapData } from "../../../api/records";
@@ -12,6 +12,8 @@ import { LoadingBlock } from "../parts/LoadingBlock";
 import { PanelSection } from "../parts/PanelSection";
 import { SearchField } from "../parts/SearchField";
 import { FILTER_ALL, FILTER_MAP, filterOptions, filterPlayers, mapLabel, permissionBadge, playerListSubLine, playerListTitle } from "./playerList";
+import { placeRows } from "./rowWindow";
+import { useRowWindow } from "./useRowWindow";
 
 export interface PlayerListProps {
   players: readonly ErlcPlayer[] | null;
@@ -25,10 +27,32 @@ export interface PlayerListProps {
 
 export const markerId = (player: Pick<ErlcPlayer, "id" | "username">): string => (player.id != null ? String(player.id) : player.username);
 
-function PlayerRow({ player, headshot, onOpen }: { player: ErlcPlayer; headshot: string | undefined; onOpen: (player: ErlcPlayer) => void }) {
+// A typical server's roster is drawn whole; a longer one only around the part in view, since every drawn row
+// costs the page memory.
+export const WHOLE_LIST_MAX = 100;
+
+const rowKey = (player: ErlcPlayer): string => `${player.id}:${player.username}`;
+
+interface PlayerRowProps {
+  player: ErlcPlayer;
+  headshot: string | undefined;
+  onOpen: (player: ErlcPlayer) => void;
+  // Set in a windowed list: where the row stands, and the height of the undrawn rows before it.
+  index?: number;
+  count?: number;
+  skippedBefore?: number;
+  onFocusRow?: (key: string) => void;
+}
+
+const PlayerRow = memo(function PlayerRow({ player, headshot, onOpen, index, count, skippedBefore, onFocusRow }: PlayerRowProps) {
   const badge = permissionBadge(player);
   return (
-    <li>
+    <li
+      aria-setsize={count}
+      aria-posinset={index === undefined ? undefined : index + 1}
+      style={skippedBefore ? { marginTop: skippedBefore } : undefined}
+      onFocus={onFocusRow ? () => onFocusRow(rowKey(player)) : undefined}
+    >
       <button type="button" className="tolvo-player-row" onClick={() => onOpen(player)}>
         <Avatar src={headshot} name={player.username} round />
         <span className="tolvo-player-names">
@@ -38,6 +62,47 @@ function PlayerRow({ player, headshot, onOpen }: { player: ErlcPlayer; headshot:
         {badge && <Badge>{badge}</Badge>}
       </button>
     </li>
+  );
+});
+
+function PlayerRows({ players, headshots, onOpen }: { players: ErlcPlayer[]; headshots: Record<string, string>; onOpen: (player: ErlcPlayer) => void }) {
+  const windowed = players.length > WHOLE_LIST_MAX;
+  const [list, setList] = useState<HTMLUListElement | null>(null);
+  // The focused row stays drawn while it has focus, wherever the list scrolls.
+  const [focused, setFocused] = useState<string | null>(null);
+  const shown = useRowWindow(windowed ? list : null, players.length);
+  const onRowFocus = useCallback((key: string) => setFocused(key), []);
+  const onBlur = (event: FocusEvent<HTMLUListElement>) => {
+    if (!(event.relatedTarget instanceof Node && event.currentTarget.contains(event.relatedTarget))) setFocused(null);
+  };
+  const row = (player: ErlcPlayer) => <PlayerRow key={rowKey(player)} player={player} headshot={headshots[String(player.id)]} onOpen={onOpen} />;
+  if (!windowed) {
+    return (
+      <ul className="tolvo-player-list" data-test="player-list" ref={setList}>
+        {players.map(row)}
+      </ul>
+    );
+  }
+  const kept = focused === null ? null : players.findIndex((player) => rowKey(player) === focused);
+  const layout = placeRows(players.length, shown.pitch, shown, kept);
+  return (
+    <ul className="tolvo-player-list" data-test="player-list" ref={setList} style={{ paddingBottom: layout.skippedAfter }} onBlur={onBlur}>
+      {layout.rows.map(({ index, skippedBefore }) => {
+        const player = players[index]!;
+        return (
+          <PlayerRow
+            key={rowKey(player)}
+            player={player}
+            headshot={headshots[String(player.id)]}
+            onOpen={onOpen}
+            index={index}
+            count={players.length}
+            skippedBefore={skippedBefore}
+            onFocusRow={onRowFocus}
+          />
+        );
+      })}
+    </ul>
   );
 }
 
@@ -67,13 +132,7 @@ export function PlayerList({ players, headshots, serverName, queue, error, onOpe
     if (shown.length === 0) {
       return players.length > 0 ? <EmptyState title="Nobody matches" /> : <EmptyState title="No players in game" line="Players show up here when they join." />;
     }
-    return (
-      <ul className="tolvo-player-list" data-test="player-list">
-        {shown.map((player) => (
-          <PlayerRow key={`${player.id}:${player.username}`} player={player} headshot={headshots[String(player.id)]} onOpen={onOpen} />
-        ))}
-      </ul>
-    );
+    return <PlayerRows players={shown} headshots={headshots} onOpen={onOpen} />;
   };
   return (
     <PanelSection title={playerListTitle(players?.length ?? null)} sub={playerListSubLine(serverName, queue)} fill>
