@@ -1,14 +1,15 @@
 import { render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { emitAlert, subscribeAlerts } from "./alertBus";
-import { useAlertSounds } from "./useAlertSounds";
+import { useAlertSounds, usePreparedAlertSounds } from "./useAlertSounds";
 
-const sounds = vi.hoisted(() => ({ playDing: vi.fn(), playModCallChime: vi.fn() }));
+const sounds = vi.hoisted(() => ({ playDing: vi.fn(), playModCallChime: vi.fn(), prepareAlertSounds: vi.fn() }));
 vi.mock("./alertSounds", () => sounds);
 
 afterEach(() => {
   sounds.playDing.mockClear();
   sounds.playModCallChime.mockClear();
+  sounds.prepareAlertSounds.mockClear();
 });
 
 describe("the alert bus", () => {
@@ -49,5 +50,20 @@ describe("useAlertSounds", () => {
     emitAlert("join", null, "custom", null);
     expect(sounds.playDing.mock.calls).toEqual([[60], [80]]);
     expect(sounds.playModCallChime.mock.calls).toEqual([[25]]);
+  });
+});
+
+describe("usePreparedAlertSounds", () => {
+  function Prepared({ audible }: { audible: boolean }) {
+    usePreparedAlertSounds(audible);
+    return null;
+  }
+
+  it("makes the audio ready only once a sound can be heard", () => {
+    const view = render(<Prepared audible={false} />);
+    expect(sounds.prepareAlertSounds).not.toHaveBeenCalled();
+    view.rerender(<Prepared audible />);
+    view.rerender(<Prepared audible />);
+    expect(sounds.prepareAlertSounds).toHaveBeenCalledTimes(1);
   });
 });

@@ -144,6 +144,22 @@ describe("SoundPlayer", () => {
     expect(context.resume).toHaveBeenCalledTimes(1);
   });
 
+  it("makes the context ahead of the first sound and lets it rest, so the first sound only wakes it", () => {
+    const { sounds, contexts, create } = player();
+    sounds.prepare();
+    const context = contexts[0]!;
+    expect(context.suspend).toHaveBeenCalledTimes(1);
+    expect(context.tones).toEqual([]);
+
+    sounds.playModCallChime(60);
+    sounds.prepare();
+    expect(create).toHaveBeenCalledTimes(1);
+    expect(context.resume).toHaveBeenCalledTimes(1);
+    // A prepare while a sound plays leaves it playing.
+    expect(context.suspend).toHaveBeenCalledTimes(1);
+    expect(context.tones).toHaveLength(2);
+  });
+
   it("stays silent when the context cannot be made, and tries again on the next request", () => {
     const context = new FakeAudioContext();
     const create = vi

@@ -51,6 +51,14 @@ export class SoundPlayer {
   playDing = (volume: number): void => this.play(DING, volume);
   playModCallChime = (volume: number): void => this.play(MOD_CALL_CHIME, volume);
 
+  // Making the context sets up the audio pipeline, which holds the page's thread for about 200 ms: made ahead
+  // of the first sound, resting, that wait does not fall on the first alert (often a burst of them).
+  prepare = (): void => {
+    if (this.context !== null) return;
+    const context = this.madeContext();
+    if (context !== null) this.rest(context);
+  };
+
   // A sound is a courtesy: no audio, a refused context or a failed node leaves the page as it was.
   private play(sound: Sound, volume: number): void {
     try {
@@ -91,6 +99,10 @@ export class SoundPlayer {
   private toneEnded(context: AudioContext): void {
     this.sounding = Math.max(0, this.sounding - 1);
     if (this.sounding > 0) return;
+    this.rest(context);
+  }
+
+  private rest(context: AudioContext): void {
     this.resting = true;
     context.suspend().catch(() => undefined);
   }
@@ -115,3 +127,4 @@ function scheduleTone(context: AudioContext, at: number, frequency: number, dura
 export const AlertSounds = new SoundPlayer();
 export const playDing = (volume: number): void => AlertSounds.playDing(volume);
 export const playModCallChime = (volume: number): void => AlertSounds.playModCallChime(volume);
+export const prepareAlertSounds = (): void => AlertSounds.prepare();

@@ -1,7 +1,7 @@
 // Plays the sound of each alert the page announces, at the volume of the latest render.
 import { useEffect } from "react";
 import { subscribeAlerts } from "./alertBus";
-import { playDing, playModCallChime } from "./alertSounds";
+import { playDing, playModCallChime, prepareAlertSounds } from "./alertSounds";
 import { useLatest } from "../../shared/useLatest";
 
 export function useAlertSounds(alertSounds: boolean, dingVolume: number): void {
@@ -15,4 +15,11 @@ export function useAlertSounds(alertSounds: boolean, dingVolume: number): void {
       }),
     [alertSounds, volume],
   );
+}
+
+// Makes the audio ready ahead of the first sound once one can be heard.
+export function usePreparedAlertSounds(audible: boolean): void {
+  useEffect(() => {
+    if (audible) prepareAlertSounds();
+  }, [audible]);
 }

@@ -4,7 +4,7 @@ import { useAccount } from "../account/AccountProvider";
 import { SignInPage } from "../account/SignInPage";
 import { alertSettings } from "../alerts/alertSettings";
 import { useActivityAlerts } from "../alerts/useActivityAlerts";
-import { useAlertSounds } from "../alerts/useAlertSounds";
+import { useAlertSounds, usePreparedAlertSounds } from "../alerts/useAlertSounds";
 import { useDesktopAlerts } from "../alerts/useDesktopAlerts";
 import { useSessionAlerts } from "../alerts/useSessionAlerts";
 import { useStreamAlerts } from "../alerts/useStreamAlerts";
@@ -44,6 +44,8 @@ export function MainRouter() {
   useRosterWatch();
   useSessionAlerts();
   useAlertSounds(behaviour.alertSounds, behaviour.dingVolume);
+  // Every alert that sounds is a selected server's, and every sound plays at the ding volume.
+  usePreparedAlertSounds(snapshot !== null && behaviour.dingVolume > 0 && account.server !== null);
   useActivityAlerts({ punishments: behaviour.dingPunishments, shifts: behaviour.dingShifts, volume: behaviour.dingVolume, alerts: behaviour.alerts });
   usePresenceSync(behaviour.richPresence, behaviour.hideServer);
   useDesktopAlerts(behaviour.desktopNotifications);
