@@ -95,6 +95,47 @@ std::optional<ProcessMemory> memory_of(pid_t pid) {
   return memory;
 }
 
+namespace {
+
+// `name` is what follows the inode in a mapping's line of smaps: a path, a [bracketed] name or nothing.
+std::string mapping_kind(const std::string& permissions, const std::string& name) {
+  if (name.empty() || name.starts_with("[anon")) {
+    return permissions.find('x') != std::string::npos ? "anonymous executable" : "anonymous";
+  }
+  if (name == "[heap]") return "brk heap";
+  if (name.starts_with("[stack")) return "stacks";
+  if (name.starts_with("/memfd:") || name.starts_with("/dev/shm/") || name.starts_with("/SYSV")) return "shared memory";
+  if (name.starts_with("/")) return "files";
+  return "other";
+}
+
+}  // namespace
+
+std::optional<std::map<std::string, double>> private_mb_by_mapping(pid_t pid) {
+  std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+  if (!smaps) return std::nullopt;
+  std::map<std::string, double> kinds;
+  std::string kind;
+  bool any = false;
+  for (std::string line; std::getline(smaps, line);) {
+    std::istringstream fields(line);
+    std::string first;
+    if (!(fields >> first)) continue;
+    if (first.back() != ':') {  // a mapping's line: range, permissions, offset, device, inode, name
+      std::string permissions, offset, device, inode, name;
+      fields >> permissions >> offset >> device >> inode;
+      std::getline(fields >> std::ws, name);
+      kind = mapping_kind(permissions, name);
+      any = true;
+      continue;
+    }
+    double kilobytes = 0;
+    if ((first == "Private_Clean:" || first == "Private_Dirty:") && fields >> kilobytes) kinds[kind] += kilobytes / 1024.0;
+  }
+  if (!any) return std::nullopt;
+  return kinds;
+}
+
 std::optional<double> processor_seconds_of(pid_t pid) {
   const auto fields = stat_fields(pid);
   if (fields.size() < 13) return std::nullopt;

@@ -36,6 +36,12 @@ std::optional<double> processor_seconds_of(pid_t pid);
 // The direct children of `parent` whose executable is `program`.
 std::vector<pid_t> children_running(pid_t parent, const std::string& program);
 
+// Private megabytes of a process by the kind of mapping they sit in, from /proc/<pid>/smaps: "anonymous"
+// (WebKit's and JavaScript's heaps, malloc's large blocks and other arenas), "anonymous executable" (JIT code),
+// "brk heap" (malloc's main arena), "shared memory", "files", "stacks" and "other"; none once the process has
+// gone. What grows over a run says whose memory it is.
+std::optional<std::map<std::string, double>> private_mb_by_mapping(pid_t pid);
+
 // Prints one line per process and the total: resident, proportional and private megabytes.
 void print_memory(const std::string& title, const std::vector<ProgramProcess>& processes);
 

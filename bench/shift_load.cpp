@@ -12,8 +12,11 @@
 //   captures  a capture every 2.6 s with the main window hidden (the overlay's growth per capture)
 //   burst     50 events at once after a quiet minute; prints how long the main page kept a command waiting
 //             (a stand-in for input: the command crosses the same main thread of the web process)
-// Built and run like capture_latency (scripts/bench.sh).
+// At the end it prints, process by process, the kinds of mapping whose private memory moved since minute 1
+// (what grows says whose memory it is: see private_mb_by_mapping). Built and run like capture_latency
+// (scripts/bench.sh).
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -161,6 +164,35 @@ void print_growth(const std::vector<Minute>& minutes, const std::vector<tolvo::b
   std::printf("\n");
 }
 
+using MappingKinds = std::map<std::string, std::map<std::string, double>>;  // by role, then kind
+
+MappingKinds mapping_kinds(const std::vector<tolvo::bench::ProgramProcess>& processes) {
+  MappingKinds kinds;
+  for (const auto& process : processes) {
+    if (auto of = tolvo::bench::private_mb_by_mapping(process.pid)) kinds[process.role] = std::move(*of);
+  }
+  return kinds;
+}
+
+// The kinds of mapping whose private memory moved by half a megabyte or more between two minutes.
+void print_mapping_growth(const MappingKinds& first, const MappingKinds& last, int first_minute, int last_minute) {
+  std::printf("private memory by mapping, minute %d -> %d (MB):\n", first_minute, last_minute);
+  for (const auto& [role, kinds] : last) {
+    const auto before = first.find(role);
+    if (before == first.end()) continue;
+    std::string moved;
+    for (const auto& [kind, megabytes] : kinds) {
+      const auto was = before->second.find(kind);
+      const double from = was == before->second.end() ? 0 : was->second;
+      if (std::abs(megabytes - from) < 0.5) continue;
+      char text[96];
+      std::snprintf(text, sizeof text, "  %s %.1f -> %.1f", kind.c_str(), from, megabytes);
+      moved += text;
+    }
+    if (!moved.empty()) std::printf("  %s:%s\n", role.c_str(), moved.c_str());
+  }
+}
+
 // The longest a command to the main page waited over `span`, polled back to back. The command is run by a
 // script in the page that calls the back end and reports back, so it waits for the page's main thread (the
 // thread that handles input) twice and for the program's main thread: a long task in either shows here. A
@@ -215,6 +247,7 @@ int run_program(const std::string& program, const Arguments& arguments) {
   tolvo::bench::ProcessorMeter meter;
   meter.sample(processes);
   std::vector<Minute> minutes;
+  MappingKinds first_mappings;
   const auto start = Clock::now();
   auto next_event = start, next_capture = start + 5s, next_punishment = start + 30s;
   int events = 0, captures = 0, punishments = 0, failures = 0;
@@ -266,9 +299,11 @@ int run_program(const std::string& program, const Arguments& arguments) {
       figures.private_mb[process.role] = memory->private_mb;
     }
     print_minute(minute, figures, processes);
+    if (minute == 1) first_mappings = mapping_kinds(processes);
     minutes.push_back(std::move(figures));
   }
   print_growth(minutes, processes);
+  if (arguments.minutes > 1) print_mapping_growth(first_mappings, mapping_kinds(processes), 1, arguments.minutes);
   std::printf("events %d, captures %d, punishments %d, failed steps %d\n", events, captures, punishments, failures);
   return failures == 0 ? 0 : 1;
 }
