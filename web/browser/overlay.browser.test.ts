@@ -105,6 +105,31 @@ describe("the overlay card in Chromium", () => {
     await expect.poll(async () => (await own("resize_overlay")).length).toBeGreaterThan(before);
   });
 
+  it.each([
+    ["no-preference", ["ov-card-drop", "ov-card-fade"]],
+    ["reduce", ["ov-card-fade"]],
+  ] as const)("with reduced motion %s, drops each capture's card in with its own entry animation, which ends at rest", async (reducedMotion, entries) => {
+    await open();
+    await opened.page.emulateMedia({ reducedMotion });
+    type Watched = Window & { cardEntries?: string[] };
+    await opened.page.evaluate(() => {
+      const watched = window as Watched;
+      watched.cardEntries = [];
+      document.addEventListener("animationstart", (event) => {
+        if ((event.target as Element).classList.contains("ov-card")) watched.cardEntries?.push(event.animationName);
+      });
+    });
+    for (const state of [{ stage: "capturing" }, DONE, { stage: "capturing" }]) {
+      await opened.page.evaluate(() => ((window as Watched).cardEntries = []));
+      await opened.emit("ondel://overlay-state", state);
+      const fresh = state.stage === "capturing";
+      await expect.poll(() => opened.page.evaluate(() => [...((window as Watched).cardEntries ?? [])].sort())).toEqual(fresh ? entries : []);
+      await expect.poll(() => card().evaluate((element) => element.getAnimations().length)).toBe(0);
+      const atRest = await card().evaluate((element) => [getComputedStyle(element).transform, getComputedStyle(element).opacity]);
+      expect(atRest).toEqual(["none", "1"]);
+    }
+  });
+
   it("shows the error with one period between its two sentences", async () => {
     await open();
     await opened.emit("ondel://overlay-state", { stage: "error", message: "No username found near the cursor." });

@@ -11,7 +11,7 @@ import { useCachedResource } from "../api/useCachedResource";
 import { useHeadshots } from "../api/useHeadshots";
 import { usePlayerRecord } from "../api/usePlayerRecord";
 import { NativeCommands } from "../shared/nativeCommands";
-import { cardClose, dropIn, sidePanel, useMotionSafeVariants } from "../styles/motion";
+import { cardClose, sidePanel, useMotionSafeVariants } from "../styles/motion";
 import { CandidateSummary } from "./CandidateSummary";
 import { ErrorView, LoadingView } from "./CardBodies";
 import { CardHeader } from "./CardHeader";
@@ -109,7 +109,6 @@ export function OverlayCard() {
     return () => window.removeEventListener("keydown", listener);
   }, []);
 
-  const cardVariants = useMotionSafeVariants(dropIn);
   const panelVariants = useMotionSafeVariants(sidePanel);
   const panelName = done?.user?.name || name || "";
   const record = serverId !== null && done !== null && playerRecord.punishments !== null ? playerRecord : null;
@@ -126,14 +125,11 @@ export function OverlayCard() {
             </motion.div>
           )}
         </AnimatePresence>
-        <motion.section
+        <section
           key={generation}
-          className="tolvo-widget ov-card"
+          className="tolvo-widget ov-card ov-card-entry"
           data-window-shape
           aria-label="Capture"
-          variants={cardVariants}
-          initial="hidden"
-          animate="visible"
           onMouseDownCapture={startWindowDrag}
           {...interact}
         >
@@ -167,7 +163,7 @@ export function OverlayCard() {
               discordStatus={discordStatus}
             />
           )}
-        </motion.section>
+        </section>
         <AnimatePresence>
           {showPanel(shown.logs) && (
             <motion.div key={`logs:${name}`} data-panel="logs" custom={1} variants={panelVariants} initial="hidden" animate="visible" exit="gone" {...interact}>

@@ -1,15 +1,17 @@
 import { renderHook } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import { dropIn, sidePanel, useMotionSafeVariants, withoutMovement } from "./motion";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { MotionPresets, riseIn, sidePanel, springEasing, useMotionSafeVariants, withoutMovement } from "./motion";
 
 let systemReducesMotion = false;
 vi.mock("motion/react", async (original) => ({ ...(await original<object>()), useReducedMotion: () => systemReducesMotion }));
 
 describe("withoutMovement", () => {
   it("keeps opacity and transitions and drops x, y and scale, also from computed states", () => {
-    const still = withoutMovement(dropIn);
+    const still = withoutMovement(riseIn);
     expect(still.hidden).toEqual({ opacity: 0 });
-    expect(still.visible).toEqual({ opacity: 1, transition: (dropIn.visible as { transition: unknown }).transition });
+    expect(still.visible).toEqual({ opacity: 1, transition: (riseIn.visible as { transition: unknown }).transition });
     const panel = withoutMovement(sidePanel);
     const hidden = panel.hidden as (d: number) => unknown;
     expect(hidden(1)).toEqual({ opacity: 0 });
@@ -20,10 +22,41 @@ describe("withoutMovement", () => {
 describe("useMotionSafeVariants", () => {
   it.each([
     [true, { opacity: 0 }],
-    [false, { opacity: 0, y: -10, scale: 0.97 }],
+    [false, { opacity: 0, y: 10, scale: 0.97 }],
   ])("with reduced motion %s gives the hidden state %j", (reduced, hidden) => {
     systemReducesMotion = reduced;
-    const { result } = renderHook(() => useMotionSafeVariants(dropIn));
+    const { result } = renderHook(() => useMotionSafeVariants(riseIn));
     expect(result.current.hidden).toEqual(hidden);
+  });
+});
+
+const easingPoints = (easing: string) => easing.replace(/^linear\(|\)$/g, "").split(", ").map(Number);
+
+describe("springEasing", () => {
+  it.each([
+    ["an overdamped spring", { stiffness: 640, damping: 46, mass: 0.7 }, false],
+    ["an underdamped spring", { stiffness: 300, damping: 8, mass: 1 }, true],
+  ])("samples %s from 0 to 1 over the time it takes to settle", (_, spring, overshoots) => {
+    const { easing, seconds } = springEasing(spring);
+    const points = easingPoints(easing);
+    expect(points).toHaveLength(25);
+    expect(points[0]).toBe(0);
+    expect(points.at(-1)).toBe(1);
+    expect(Math.max(...points) > 1).toBe(overshoots);
+    const rises = points.every((point, i) => i === 0 || point >= (points[i - 1] ?? 0));
+    expect(points.every(Number.isFinite)).toBe(true);
+    expect(rises).toBe(!overshoots);
+    expect(seconds).toBeGreaterThan(0.1);
+    expect(seconds).toBeLessThanOrEqual(2);
+  });
+
+  it("is what the overlay card's entry is written with: the snappy spring and the standard fade", () => {
+    const drop = springEasing(MotionPresets.springs.snappy);
+    const fade = `${MotionPresets.durations.fast}s cubic-bezier(${MotionPresets.easings.standard.join(", ")})`;
+    const overlayStyles = readFileSync(join(__dirname, "../overlay/overlay.css"), "utf8");
+    const entry = /\.ov-card-entry \{\s*animation:\s*([^;]*);/.exec(overlayStyles)?.[1]?.replace(/\s+/g, " ");
+    expect(entry).toBe(`ov-card-drop ${drop.seconds}s ${drop.easing}, ov-card-fade ${fade}`);
+    expect(drop.seconds).toBeGreaterThan(0.35);
+    expect(drop.seconds).toBeLessThan(0.5);
   });
 });
