@@ -225,6 +225,7 @@ def test_the_card_keeps_its_punishment_form_whole_and_scrolls_instead(panel, fak
             "reason": f"Earlier trouble {index}", "moderatorId": None, "moderator": "Kay", "issuedAt": now - 7200 * index,
             "expiresAt": None, "active": True, "temporary": False, "liftedEarly": False} for index in (1, 2, 3)]
     before = patch_second_server(fake, three_records)
+    closed = False
     try:
         resize(panel, 1360, height)
         # A card closed just before may still be leaving.
@@ -251,8 +252,13 @@ def test_the_card_keeps_its_punishment_form_whole_and_scrolls_instead(panel, fak
         if height == 700:
             assert measures["bodyScrolls"], measures
         press(panel, "Close", within=card)
-        panel.wait_for(lambda: not driver.find_elements("css selector", "[role='dialog']"), 30, "the card stayed")
+        closed = True
     finally:
+        # Closed here too, so that one height's failure leaves the next height its own card.
+        if not closed:
+            ActionChains(driver).send_keys(Keys.ESCAPE).perform()
+        panel.wait_for(lambda: not driver.find_elements("css selector", "[role='dialog']"), 30, "the card stayed")
+
         def restore(server):
             server["punishments"] = before["punishments"]
         patch_second_server(fake, restore)
