@@ -83,33 +83,3 @@ export function useMotionSafeVariants(variants: Variants): Variants {
   const reduced = useReducedMotion() ?? false;
   return useMemo(() => (reduced ? withoutMovement(variants) : variants), [reduced, variants]);
 }
-
-export interface Spring {
-  stiffness: number;
-  damping: number;
-  mass: number;
-}
-
-const SETTLED = 0.001;
-const LONGEST_SPRING_S = 2;
-const SPRING_STEP_S = 0.001;
-const EASING_POINTS = 24;
-
-// A spring from rest at 0 to rest at 1, as a CSS easing: its path sampled into `linear()` over the time it
-// takes to settle. An underdamped spring's overshoot stays in the samples. Stylesheets write the result out
-// (see the overlay card's entry), and a test keeps them equal to it.
-export function springEasing({ stiffness, damping, mass }: Spring): { easing: string; seconds: number } {
-  const path = [0];
-  let position = 0;
-  let velocity = 0;
-  let elapsed = 0;
-  while (elapsed < LONGEST_SPRING_S && (Math.abs(1 - position) > SETTLED || Math.abs(velocity) > SETTLED * 10)) {
-    velocity += ((stiffness * (1 - position) - damping * velocity) / mass) * SPRING_STEP_S;
-    position += velocity * SPRING_STEP_S;
-    elapsed += SPRING_STEP_S;
-    path.push(position);
-  }
-  const sample = (i: number) => path[Math.round((i / EASING_POINTS) * (path.length - 1))] ?? 1;
-  const points = Array.from({ length: EASING_POINTS + 1 }, (_, i) => (i === EASING_POINTS ? 1 : Number(sample(i).toFixed(4))));
-  return { easing: `linear(${points.join(", ")})`, seconds: Number(elapsed.toFixed(3)) };
-}
