@@ -19,6 +19,7 @@ using namespace std::chrono_literals;
 constexpr const char* drawn_player = "Builderman";
 constexpr std::int64_t drawn_player_id = 501;
 constexpr const char* capture_key = "Ctrl+Shift+X";
+constexpr const char* close_key = "Escape";
 constexpr auto program_start_wait = std::chrono::seconds(120);
 constexpr auto capture_wait = std::chrono::seconds(60);
 constexpr auto window_wait = std::chrono::seconds(20);
@@ -116,12 +117,22 @@ Result<void, std::string> ProgramWorld::capture() {
 
 namespace {
 
-bool main_window_visible(testing::ControlClient& control) {
-  auto window = control.window("main");
+bool window_visible(testing::ControlClient& control, const char* label) {
+  auto window = control.window(label);
   return window && (*window).value("visible", false);
 }
 
+bool main_window_visible(testing::ControlClient& control) { return window_visible(control, "main"); }
+
 }  // namespace
+
+Result<void, std::string> ProgramWorld::dismiss_overlay() {
+  if (auto pressed = world_->press(close_key); !pressed) return pressed;
+  if (!e2e::eventually([&] { return !window_visible(*app_, "overlay"); }, window_wait)) {
+    return Err(std::string("the overlay did not close"));
+  }
+  return Ok{};
+}
 
 Result<void, std::string> ProgramWorld::hide_main_window() {
   // The window's own close button: with "close to tray" on, the window hides.

@@ -41,6 +41,8 @@ class ProgramWorld {
 
   // One capture key press over the drawn player; waits until the overlay shows the result.
   Result<void, std::string> capture();
+  // The overlay's close key, as a user sends the card away; waits until the card has closed and hidden.
+  Result<void, std::string> dismiss_overlay();
   Result<void, std::string> hide_main_window();
   Result<void, std::string> show_main_window();
   // One live event on the test server's stream; the fake's state is left as it is.

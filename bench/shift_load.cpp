@@ -9,7 +9,9 @@
 //             minutes from minute 5
 //   idle      nothing happens: what being on duty with the panel shown costs
 //   events    one event every 2 s
-//   captures  a capture every 2.6 s with the main window hidden (the overlay's growth per capture)
+//   captures  a capture every 2.6 s with the main window hidden, each card sent away with the close key
+//             1.2 s after it showed, as a card closes after nearly every capture (the overlay's growth per
+//             capture)
 //   burst     50 events at once after a quiet minute; prints how long the main page kept a command waiting
 //             (a stand-in for input: the command crosses the same main thread of the web process)
 // At the end it prints, process by process, the kinds of mapping whose private memory moved since minute 1
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -250,6 +253,7 @@ int run_program(const std::string& program, const Arguments& arguments) {
   MappingKinds first_mappings;
   const auto start = Clock::now();
   auto next_event = start, next_capture = start + 5s, next_punishment = start + 30s;
+  std::optional<Clock::time_point> next_dismissal;
   int events = 0, captures = 0, punishments = 0, failures = 0;
   bool hidden = arguments.mix == "captures";
   auto report = [&](const char* what, const tolvo::Result<void, std::string>& done) {
@@ -284,6 +288,12 @@ int run_program(const std::string& program, const Arguments& arguments) {
         ++captures;
         // From the end of this capture: a late one must not bring the next under the capture rate limit.
         next_capture = Clock::now() + (arguments.mix == "shift" ? 26s : 2600ms);
+        // The shift's cards close by themselves, after the settings' 6 s.
+        if (arguments.mix == "captures") next_dismissal = Clock::now() + 1200ms;
+      }
+      if (next_dismissal && now >= *next_dismissal) {
+        report("dismissal", world.dismiss_overlay());
+        next_dismissal.reset();
       }
       std::this_thread::sleep_for(50ms);
     }

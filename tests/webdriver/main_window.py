@@ -66,7 +66,8 @@ def settled(app, selector, still=True, seconds=30):
         "const e = document.querySelector(arguments[0]);"
         "if (!e) return null;"
         "const style = getComputedStyle(e);"
-        "const placed = !arguments[1] || ['none', 'matrix(1, 0, 0, 1, 0, 0)'].includes(style.transform);"
+        "const placed = !arguments[1] || (['none', 'matrix(1, 0, 0, 1, 0, 0)'].includes(style.transform)"
+        " && ['none', '0px'].includes(style.translate) && ['none', '1'].includes(style.scale));"
         "return style.opacity === '1' && placed ? e : null;",
         selector, still), seconds, f"{selector} never settled")
 

@@ -264,17 +264,24 @@ describe("the overlay card in Chromium", () => {
     expect(fake.service.requests({ path: `/v1/servers/${SERVER_ID}/discord-check` })).toHaveLength(0);
   });
 
-  it("fades out while concealed and while closing", async () => {
+  it.each([
+    ["no-preference", "ov-row-close"],
+    ["reduce", "ov-row-fade-out"],
+  ] as const)("with reduced motion %s, fades out while concealed and plays its own close", async (reducedMotion, close) => {
     await open({ overlayState: DONE });
+    await opened.page.emulateMedia({ reducedMotion });
     await card().getByRole("button", { name: "AnaPlays" }).waitFor();
+    const closes = () => opened.page.locator(".ov-row").evaluate((row) => row.getAnimations().map((animation) => (animation as CSSAnimation).animationName));
     const opacity = (selector: string) => opened.page.locator(selector).evaluate((element) => getComputedStyle(element).opacity);
     await opened.emit("tolvo://conceal", true);
     await expect.poll(() => opacity(".tolvo-stage")).toBe("0");
     await opened.emit("tolvo://conceal", false);
     await expect.poll(() => opacity(".tolvo-stage")).toBe("1");
     await opened.emit("ondel://overlay-closing", null);
+    await expect.poll(closes).toEqual([close]);
     await expect.poll(() => opacity(".ov-row")).toBe("0");
     await opened.emit("ondel://overlay-state", { stage: "capturing" });
     await expect.poll(() => opacity(".ov-row")).toBe("1");
+    expect(await closes()).toEqual([]);
   });
 });

@@ -1,6 +1,7 @@
 // Probe page: pieces of the main window that the real page reaches only in rare states. "?show=crash"
-// renders a component that throws inside the crash boundary; "?show=toasts" raises a stack of toasts;
-// "?show=alerts" shows the custom alerts editor.
+// renders a component that throws inside the crash boundary; "?show=toasts" raises a stack of toasts, and
+// "?show=toasts&quiet" none, leaving `window.raiseToast` to the test; "?show=alerts" shows the custom alerts
+// editor.
 import "../../src/styles/shared.css";
 import "../../src/main/main.css";
 import { useEffect } from "react";
@@ -16,10 +17,14 @@ function Broken(): never {
 // Raised once, however often a development build runs the effect.
 let raised = false;
 
+const params = new URLSearchParams(location.search);
+const show = params.get("show");
+
 function RaiseToasts() {
   const toast = useToast();
   useEffect(() => {
-    if (raised) return;
+    Object.assign(window, { raiseToast: toast });
+    if (raised || params.has("quiet")) return;
     raised = true;
     toast({ kind: "done", title: "Shift started" });
     toast({ kind: "error", title: "That setting wasn't saved", body: "Settings could not be written. (E_IO)" });
@@ -28,8 +33,6 @@ function RaiseToasts() {
   }, [toast]);
   return null;
 }
-
-const show = new URLSearchParams(location.search).get("show");
 
 void startPage("main", () =>
   show === "alerts" ? (

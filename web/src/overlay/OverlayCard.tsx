@@ -11,7 +11,7 @@ import { useCachedResource } from "../api/useCachedResource";
 import { useHeadshots } from "../api/useHeadshots";
 import { usePlayerRecord } from "../api/usePlayerRecord";
 import { NativeCommands } from "../shared/nativeCommands";
-import { cardClose, sidePanel, useMotionSafeVariants } from "../styles/motion";
+import { sidePanel, useMotionSafeVariants } from "../styles/motion";
 import { CandidateSummary } from "./CandidateSummary";
 import { ErrorView, LoadingView } from "./CardBodies";
 import { CardHeader } from "./CardHeader";
@@ -117,7 +117,7 @@ export function OverlayCard() {
 
   return (
     <div className="tolvo-stage" style={{ opacity: concealed ? 0 : 1 }}>
-      <motion.div ref={row} className="ov-row" variants={cardClose} initial={false} animate={closing ? "closing" : "open"}>
+      <div ref={row} className="ov-row" data-closing={closing || undefined}>
         <AnimatePresence>
           {showPanel(shown.create) && (
             <motion.div key={`create:${name}`} data-panel="create" custom={-1} variants={panelVariants} initial="hidden" animate="visible" exit="gone" {...interact}>
@@ -171,7 +171,7 @@ export function OverlayCard() {
             </motion.div>
           )}
         </AnimatePresence>
-      </motion.div>
+      </div>
     </div>
   );
 }

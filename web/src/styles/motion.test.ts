@@ -89,4 +89,11 @@ describe("springEasing", () => {
     expect(drop.seconds).toBeGreaterThan(0.35);
     expect(drop.seconds).toBeLessThan(0.5);
   });
+
+  it("is the stylesheets' snappy spring, which the toast stack moves with", () => {
+    const { easing, seconds } = springEasing(MotionPresets.springs.snappy);
+    const tokens = readFileSync(join(__dirname, "tokens.css"), "utf8");
+    const token = /--qx-spring-snappy:\s*([^;]*);/.exec(tokens)?.[1]?.replace(/\s+/g, " ");
+    expect(token).toBe(`${seconds}s ${easing}`);
+  });
 });

@@ -43,11 +43,6 @@ export const sidePanel: Variants = {
   gone: (d: number) => ({ opacity: 0, x: -8 * d, scale: 0.98, transition: { duration: durations.fast, ease: easings.exit } }),
 };
 
-export const cardClose: Variants = {
-  open: { opacity: 1, y: 0, scale: 1, transition: { duration: 0 } },
-  closing: { opacity: 0, y: -6, scale: 0.98, transition: { duration: 0.12, ease: easings.exit } },
-};
-
 export const fadeUp: Variants = {
   hidden: { opacity: 0, y: 6 },
   visible: { opacity: 1, y: 0, transition: springs.snappy },

@@ -1,8 +1,8 @@
 // The main page's toasts: one stack at the bottom centre, every push also recorded in the notification list.
-import { AnimatePresence, motion, useReducedMotion } from "motion/react";
+import { AnimatePresence } from "motion/react";
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { MotionPresets } from "../../styles/motion";
 import { appendNotification } from "./notificationStore";
+import { StackLayer, StackSummary } from "./StackParts";
 import { ToastCard } from "./ToastCard";
 import { lifetimeOf, pushToast, stackLayout, type Toast, type ToastEntry } from "./toastStack";
 import { ToastTimers } from "./toastTimers";
@@ -10,9 +10,6 @@ import { ToastTimers } from "./toastTimers";
 export type { Toast, ToastAction, ToastKind } from "./toastStack";
 
 type Push = (toast: Toast) => void;
-
-// With reduced motion a card takes its place at once and only its opacity changes over time.
-const STILL_MOVES = { duration: 0, opacity: { duration: 0.16 } } as const;
 
 const ignore: Push = () => undefined;
 const ToastContext = createContext<Push>(ignore);
@@ -25,7 +22,6 @@ export function ToastProvider({ children }: { children: ReactNode }) {
   const [heights, setHeights] = useState<ReadonlyMap<number, number>>(new Map());
   const entriesRef = useRef<ToastEntry[]>([]);
   const nextId = useRef(0);
-  const still = useReducedMotion() ?? false;
 
   const commit = useCallback((next: ToastEntry[]) => {
     entriesRef.current = next;
@@ -103,50 +99,24 @@ export function ToastProvider({ children }: { children: ReactNode }) {
   return (
     <ToastContext.Provider value={push}>
       {children}
-      <motion.section
+      <section
         className="tolvo-toast-region"
         data-test="toast-region"
         aria-label="Notifications"
         aria-live="polite"
-        animate={{ height: layout.regionHeight }}
-        transition={{ duration: 0.2 }}
+        style={{ height: layout.regionHeight }}
         onPointerEnter={enter}
         onPointerLeave={leave}
       >
         <AnimatePresence>
-          {layout.summaryText !== null && layout.summaryAt !== null && (
-            <motion.div
-              key="summary"
-              className="tolvo-toast-summary"
-              data-test="toast-summary"
-              style={{ bottom: layout.summaryAt }}
-              initial={{ opacity: 0, y: 6 }}
-              animate={{ opacity: 1, y: 0 }}
-              exit={{ opacity: 0, y: 6, transition: { duration: 0.12 } }}
-            >
-              <span>{layout.summaryText}</span>
-              <button type="button" className="tolvo-toast-clear" onClick={clearAll}>
-                Clear all
-              </button>
-            </motion.div>
-          )}
+          {layout.summaryText !== null && layout.summaryAt !== null && <StackSummary key="summary" bottom={layout.summaryAt} text={layout.summaryText} onClear={clearAll} />}
         </AnimatePresence>
         <AnimatePresence initial={false}>
           {entries.map((entry, index) => {
             const place = placeOf.get(entry.id);
             if (!place) return null;
             return (
-              <motion.div
-                key={entry.id}
-                className="tolvo-toast-layer"
-                data-test="toast-layer"
-                data-depth={place.depth}
-                style={{ zIndex: entries.length - index, pointerEvents: place.interactive ? "auto" : "none", transformOrigin: "top center" }}
-                initial={still ? { opacity: 0, y: place.y, scale: place.scale } : { opacity: 0, y: 20, scale: 0.96 }}
-                animate={{ opacity: place.opacity, y: place.y, scale: place.scale }}
-                exit={still ? { opacity: 0, transition: { duration: 0.16 } } : { opacity: 0, scale: 0.96, transition: { duration: 0.16 } }}
-                transition={still ? STILL_MOVES : MotionPresets.springs.snappy}
-              >
+              <StackLayer key={entry.id} place={place} zIndex={entries.length - index}>
                 <ToastCard
                   toast={entry}
                   count={entry.count}
@@ -154,11 +124,11 @@ export function ToastProvider({ children }: { children: ReactNode }) {
                   onDismiss={() => dismiss(entry.id)}
                   onHeight={(height) => measure(entry.id, height)}
                 />
-              </motion.div>
+              </StackLayer>
             );
           })}
         </AnimatePresence>
-      </motion.section>
+      </section>
     </ToastContext.Provider>
   );
 }
