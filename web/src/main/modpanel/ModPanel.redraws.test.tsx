@@ -41,6 +41,10 @@ vi.mock("./feed/GameFeed", async (original) => {
   const real = await original<typeof import("./feed/GameFeed")>();
   return { ...real, GameFeed: countDraws("GameFeed", real.GameFeed) };
 });
+vi.mock("./parts/SegmentedControl", async (original) => {
+  const real = await original<typeof import("./parts/SegmentedControl")>();
+  return { ...real, SegmentedControl: countDraws("SegmentedControl", real.SegmentedControl) };
+});
 vi.mock("./feed/FeedRow", async (original) => {
   const real = await original<typeof import("./feed/FeedRow")>();
   return { ...real, FeedRow: countDraws("FeedRow", real.FeedRow) };
@@ -80,7 +84,7 @@ describe("ModPanel on duty", () => {
     await advance(0);
     await advance(100);
     expect(screen.getByRole("region", { name: "Your Shift" })).toHaveTextContent("On Duty 1:00:00");
-    expect(drawnParts()).toEqual({ PlayerList: expect.any(Number), CreateLogForm: expect.any(Number), PunishmentLogList: expect.any(Number), GameFeed: expect.any(Number), FeedRow: 40 });
+    expect(drawnParts()).toEqual({ PlayerList: expect.any(Number), CreateLogForm: expect.any(Number), PunishmentLogList: expect.any(Number), GameFeed: expect.any(Number), SegmentedControl: expect.any(Number), FeedRow: 40 });
     await advance(1_000);
     draws.clear();
     const changed: Node[] = [];
@@ -111,6 +115,8 @@ describe("ModPanel on duty", () => {
     expect(drawnParts()).toEqual({});
   });
 
+  // The feed's kind filter is left alone too: its pill is a shared-layout element, and each draw of it has the
+  // animation library measure the page's layout.
   it("draws only the new line of the feed when a live event brings one more log", async () => {
     const { emit } = renderModPanel();
     await advance(0);

@@ -31,10 +31,11 @@ export function GameFeed({ entries, headshots, commands, error, now, onOpen }: G
   const [kind, setKind] = useState<FeedKind>("all");
   const [query, setQuery] = useState("");
   const shown = useMemo(() => (entries ? filterFeed(entries, kind, query).slice(0, FEED_CAP) : null), [entries, kind, query]);
+  const kinds = useMemo(() => kindOptions(commands), [commands]);
   return (
     <PanelSection title="What's happening in game?" fill>
       <SearchField label={commands ? "Search players, commands and calls" : "Search players and calls"} value={query} onChange={setQuery} />
-      <SegmentedControl label="Show" options={kindOptions(commands)} value={kind} onChange={setKind} />
+      <SegmentedControl label="Show" options={kinds} value={kind} onChange={setKind} />
       <FeedBody entries={entries} shown={shown} error={error}>
         <ul className="tolvo-feed-list" data-test="feed-list">
           {shown?.map((entry) => <FeedRow key={entry.key} entry={entry} headshots={headshots} now={now} onOpen={onOpen} />)}

@@ -1,5 +1,5 @@
 import { motion } from "motion/react";
-import { useId } from "react";
+import { memo, useId, type ReactElement } from "react";
 import { MotionPresets } from "../../../styles/motion";
 import type { SelectOption } from "../../../shared/controls";
 
@@ -10,7 +10,9 @@ export interface SegmentedControlProps<T extends string> {
   onChange: (value: T) => void;
 }
 
-export function SegmentedControl<T extends string>({ label, options, value, onChange }: SegmentedControlProps<T>) {
+// Memoised: the pill is a shared-layout element, and each draw of it has the animation library measure the
+// page's layout, which a live feed drawing again on every event would pay each time.
+export const SegmentedControl = memo(function SegmentedControl<T extends string>({ label, options, value, onChange }: SegmentedControlProps<T>) {
   const pill = useId();
   return (
     <div role="group" aria-label={label} className="tolvo-segmented">
@@ -25,4 +27,4 @@ export function SegmentedControl<T extends string>({ label, options, value, onCh
       })}
     </div>
   );
-}
+}) as <T extends string>(props: SegmentedControlProps<T>) => ReactElement;
