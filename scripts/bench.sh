@@ -21,8 +21,8 @@
 # shift_load: N minutes of a shift (on duty, the mod panel shown) with each process's processor share and
 # private memory each minute and the growth per hour over the second half; --mix shift (live events, mod
 # calls, punishments, captures, the window hidden to the tray and back, stream drops), idle, events (one
-# every 2 s), captures (every 2.6 s, the main window hidden) or burst (50 events at once; the longest wait of a
-# command to the main page):
+# every 2 s), captures (every 2.6 s, the main window hidden, each card closed with the close key 1.2 s after it
+# showed) or burst (50 events at once; the longest wait of a command to the main page):
 #   build/latency/bench/shift_load --minutes 20 --mix shift
 # Both hand --env NAME=value on to the program, e.g. a heap profiler's preload:
 #   --env LD_PRELOAD=/usr/lib/heaptrack/libheaptrack_preload.so --env 'DUMP_HEAPTRACK_OUTPUT=/tmp/heap.$$.raw'
