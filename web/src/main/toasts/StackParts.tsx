@@ -5,9 +5,9 @@ import { usePresence } from "motion/react";
 import { useEffect, useRef, type ReactNode } from "react";
 import type { CardPlace } from "./toastStack";
 
-// As long as the stylesheet's exits last.
-export const CARD_EXIT_MS = 160;
-export const SUMMARY_EXIT_MS = 120;
+// As long as the exits in toasts.css last.
+const CARD_EXIT_MS = 160;
+const SUMMARY_EXIT_MS = 120;
 
 // Whether the part is still in the stack; once it is not, it stays for its exit and then goes.
 function useLeaving(exitMs: number): boolean {
