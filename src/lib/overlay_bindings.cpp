@@ -4,6 +4,7 @@
 
 #include "build_config.hpp"
 #include "src/state/app_state.hpp"
+#include "src/tray/tray_panel.hpp"
 
 namespace tolvo {
 namespace {
@@ -33,6 +34,9 @@ shell::WindowOptions overlay_window_options() {
   // Showing never takes the keyboard from the game; a click into the card's fields still may.
   options.focus_on_map = false;
   options.accept_focus = true;
+  // The card and the tray menu are small pages: one web process holds both. The main window keeps its own,
+  // so a crash of theirs never reloads the moderation client.
+  options.share_process_with = std::string(tray::panel_label);
   return options;
 }
 

@@ -5,6 +5,7 @@
 #include "build_config.hpp"
 #include "platform/shell/gtk/monitors.hpp"
 #include "platform/shell/gtk/window_icon.hpp"
+#include "src/overlay/overlay_panel.hpp"
 #include "src/pipeline/monitor_at_cursor.hpp"
 
 namespace tolvo {
@@ -25,6 +26,7 @@ shell::WindowOptions panel_window_options() {
   // A pop-over, not a window of its own in the task bar or pager.
   options.skip_taskbar = true;
   options.skip_pager = true;
+  options.share_process_with = std::string(overlay::overlay_label);  // see overlay_window_options
   return options;
 }
 

@@ -61,6 +61,28 @@ TEST_F(PageRecovery, ADeadWebProcessReloadsItsWindowsPageAndNoOther) {
   EXPECT_TRUE(logged(warnings_, "the web process of window first was ended by the program; its page is loaded again"));
 }
 
+TEST_F(PageRecovery, WindowsSharingAProcessComeBackTogetherAndTheOthersKeepTheirPages) {
+  Window& first = open("first");
+  WindowOptions joining;
+  joining.label = "joining";
+  joining.share_process_with = "first";
+  Window& second = open(joining);
+  WindowOptions alone;
+  alone.label = "alone";
+  alone.share_process_with = "not-opened";  // nothing to join: a process of its own
+  Window& third = open(alone);
+  for (Window* window : {&first, &second, &third}) mark(*window);
+
+  webkit_web_view_terminate_web_process(first.web_view());
+  ASSERT_TRUE(pump_until([&] { return reloaded(first) && reloaded(second); }, 20s))
+      << "a page of the shared process never came back";
+  EXPECT_EQ(second.url(), "tolvo-app://localhost/index.html");
+  EXPECT_EQ(eval(second, "return typeof window.__TOLVO_SHELL__.invoke;"), "\"function\"") << "the bridge is back";
+  EXPECT_EQ(eval(third, "return window.__marker;"), "7") << "a window with its own process keeps its page";
+  EXPECT_TRUE(logged(warnings_, "the web process of window joining was ended by the program; its page is loaded again"))
+      << ::testing::PrintToString(warnings_);
+}
+
 TEST_F(PageRecovery, NamesWhyTheProcessEnded) {
   const std::pair<WebKitWebProcessTerminationReason, const char*> reasons[] = {
       {WEBKIT_WEB_PROCESS_CRASHED, "the web process of window page crashed; its page is loaded again"},

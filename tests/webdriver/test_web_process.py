@@ -1,6 +1,6 @@
 """A window whose web process dies: killed as a crash would end it, the window loads its page again in a new
-process and answers, the signed-in user stays signed in, and the other windows keep their pages and their
-processes.
+process and answers, the signed-in user stays signed in, and the windows of another process keep their pages
+and their processes. The overlay and the tray panel share one process, so they come back together.
 
 WebKit ends the automation session when a page of it loses its process, so these flows run in a world of
 their own, check what follows the kill through the control channel, the fake's log and the X screen, and
@@ -20,6 +20,7 @@ from screen_grab import wait_for_screen
 from test_overlay import shows_result
 
 LABELS = ("main", "overlay", "panel")
+SHARING = ({"main"}, {"overlay", "panel"})  # the windows of each web process
 WEB_PROCESS = "WebKitWebProces"  # the kernel keeps 15 bytes of a name
 # A fixed amount of work for one web process: about a second of processor time, however busy the machine.
 BURN = "let x = 0; for (let i = 0; i < 300000000; i += 1) { x = (x + i) % 7919; } return x;"
@@ -87,24 +88,27 @@ def diagnostic_lines(app):
 
 
 def kill_and_recover(app, label):
-    """Kills window `label`'s web process and waits until its page answers again from a new process; the
-    others keep theirs and are never loaded again. Leaves the WebDriver session ended."""
+    """Kills window `label`'s web process and waits until each window of that process answers again from a
+    new one; the windows of the other process keep theirs and are never loaded again. Leaves the WebDriver
+    session ended."""
     processes = {name: web_process_of(app, name) for name in LABELS}
-    assert len(set(processes.values())) == len(LABELS), processes
+    assert len(set(processes.values())) == len(SHARING), processes
+    together = {name for name in LABELS if processes[name] == processes[label]}
+    assert together in SHARING, processes
 
     os.kill(processes[label], signal.SIGKILL)
-    reloaded = f"the web process of window {label} crashed; its page is loaded again"
-    app.wait_for(lambda: reloaded in diagnostic_lines(app), 60, "the death was not logged")
-    app.wait_for(lambda: control_invoke(app, label, "concealed").get("ok"), 90, f"{label} never answered again")
+    reloaded = sorted(f"the web process of window {name} crashed; its page is loaded again" for name in together)
+    app.wait_for(lambda: set(reloaded) <= set(diagnostic_lines(app)), 60, "the death was not logged")
+    for name in together:
+        app.wait_for(lambda: control_invoke(app, name, "concealed").get("ok"), 90, f"{name} never answered again")
     alive = web_processes(app)
     assert processes[label] not in alive
-    assert len(alive) == len(LABELS), alive
-    for name in LABELS:
-        if name != label:
-            assert processes[name] in alive, f"{name} lost its process"
-            assert control_invoke(app, name, "concealed").get("ok"), f"{name} stopped answering"
-    others = [line for line in diagnostic_lines(app) if line.startswith("the web process of window")]
-    assert others == [reloaded], others
+    assert len(alive) == len(SHARING), alive  # the windows that came back share their new process again
+    for name in set(LABELS) - together:
+        assert processes[name] in alive, f"{name} lost its process"
+        assert control_invoke(app, name, "concealed").get("ok"), f"{name} stopped answering"
+    others = sorted(line for line in diagnostic_lines(app) if line.startswith("the web process of window"))
+    assert others == reloaded, others
 
 
 @pytest.fixture(scope="module")
@@ -163,5 +167,5 @@ def test_overlay_shows_its_card_again_after_its_web_process_dies(app):
     assert control_invoke(app, "overlay", "dismiss_overlay").get("ok")
 
 
-def test_panel_answers_again_after_its_web_process_dies(app):
+def test_panel_and_overlay_answer_again_after_their_web_process_dies(app):
     kill_and_recover(app, "panel")

@@ -115,9 +115,14 @@ void Window::build() {
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   install_page_scripts(content);
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app_.context_, "settings", app_.settings_,
-                                       "user-content-manager", content, "is-controlled-by-automation",
-                                       app_.automated() ? TRUE : FALSE, nullptr));
+  // A view made beside another takes that view's context and automation state with its process.
+  Window* sharing = options_.share_process_with.empty() ? nullptr : app_.window(options_.share_process_with);
+  view_ = sharing ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", sharing->web_view(), "settings",
+                                                 app_.settings_, "user-content-manager", content, nullptr))
+                  : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app_.context_, "settings",
+                                                 app_.settings_, "user-content-manager", content,
+                                                 "is-controlled-by-automation", app_.automated() ? TRUE : FALSE,
+                                                 nullptr));
   g_object_unref(content);
   if (options_.transparent) {
     GdkRGBA clear{0, 0, 0, 0};

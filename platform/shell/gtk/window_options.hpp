@@ -39,6 +39,9 @@ struct WindowOptions {
   bool all_workspaces = false;
   bool focus_on_map = true;
   bool accept_focus = true;
+  // The label of a window whose web process this window's page joins when that window already exists,
+  // instead of starting one of its own. Both pages end together when that process dies.
+  std::string share_process_with;
 };
 
 }  // namespace tolvo::shell
