@@ -86,16 +86,19 @@ class Plan {
   std::vector<KernelChoice> kernels() const;
 
  private:
-  void assign_buffers();
+  void assign_buffers(const std::vector<PlanValue>& values);
   void bind_to(std::byte* base);
   void choose_inputs_by_reference();
 
   dnnl::engine engine_;
   dnnl::stream stream_;
-  std::vector<PlanValue> values_;
   std::vector<Step> steps_;
   std::vector<int> inputs_;
   std::vector<int> outputs_;
+  // Of the values only these shapes are read once the buffers are assigned; the rest of the planning values (a
+  // memory descriptor each, a megabyte or more per plan for the recognition network) go with the constructor.
+  std::vector<Shape> input_shapes_;
+  std::vector<Shape> output_shapes_;
   std::vector<dnnl::memory> memories_;
   // Per input: whether only oneDNN kernels read it, through its memory object, so a run can point that object at
   // the caller's data instead of copying it (a plain loop holds the buffer's address from binding).

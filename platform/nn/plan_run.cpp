@@ -39,19 +39,20 @@ Plan::Plan(dnnl::engine engine, std::vector<PlanValue> values, std::vector<Step>
            std::vector<int> outputs)
     : engine_(std::move(engine)),
       stream_(engine_),
-      values_(std::move(values)),
       steps_(std::move(steps)),
       inputs_(std::move(inputs)),
       outputs_(std::move(outputs)),
-      memories_(values_.size()) {
-  assign_buffers();
+      memories_(values.size()) {
+  assign_buffers(values);
   choose_inputs_by_reference();
+  for (int id : inputs_) input_shapes_.push_back(values[id].shape);
+  for (int id : outputs_) output_shapes_.push_back(values[id].shape);
 }
 
 // Greedy reuse: a value takes over the buffer of a value that is no longer read.
-void Plan::assign_buffers() {
+void Plan::assign_buffers(const std::vector<PlanValue>& values) {
   const int never = std::numeric_limits<int>::max();
-  const int n = static_cast<int>(values_.size());
+  const int n = static_cast<int>(values.size());
   std::vector<int> first(n, never), last(n, -1);
   for (int id : inputs_) first[id] = -1;
   for (int s = 0; s < static_cast<int>(steps_.size()); ++s) {
@@ -67,9 +68,9 @@ void Plan::assign_buffers() {
   };
   std::vector<Slot> slots;
   std::vector<int> slot_of(n, -1);
-  auto needs_slot = [&](int id) { return values_[id].runtime && !values_[id].pinned && first[id] != never; };
+  auto needs_slot = [&](int id) { return values[id].runtime && !values[id].pinned && first[id] != never; };
   auto take = [&](int id) {
-    std::size_t need = std::max<std::size_t>(values_[id].desc.get_size(), 64);
+    std::size_t need = std::max<std::size_t>(values[id].desc.get_size(), 64);
     int best = -1;
     for (int s = 0; s < static_cast<int>(slots.size()); ++s) {
       if (!slots[s].free) continue;
@@ -102,9 +103,9 @@ void Plan::assign_buffers() {
   }
   offset_of_.assign(n, std::nullopt);
   for (int id = 0; id < n; ++id) {
-    if (values_[id].pinned) memories_[id] = values_[id].pinned;
+    if (values[id].pinned) memories_[id] = values[id].pinned;
     else if (slot_of[id] >= 0) {
-      memories_[id] = dnnl::memory(values_[id].desc, engine_, DNNL_MEMORY_NONE);
+      memories_[id] = dnnl::memory(values[id].desc, engine_, DNNL_MEMORY_NONE);
       offset_of_[id] = slot_offset[slot_of[id]];
     }
   }
@@ -154,7 +155,7 @@ Result<std::vector<Tensor>, std::string> Plan::run(const std::vector<Tensor>& in
   } give_back{lent};
   for (std::size_t i = 0; i < inputs_.size(); ++i) {
     const Tensor& t = inputs[i];
-    if (t.shape != values_[inputs_[i]].shape) return Err{std::string("input shape changed between planning and running")};
+    if (t.shape != input_shapes_[i]) return Err{std::string("input shape changed between planning and running")};
     if (t.data.empty()) continue;
     dnnl::memory& memory = memories_[inputs_[i]];
     if (input_by_reference_[i]) {
@@ -175,10 +176,10 @@ Result<std::vector<Tensor>, std::string> Plan::run(const std::vector<Tensor>& in
   }
   stream_.wait();
   std::vector<Tensor> outputs;
-  for (int id : outputs_) {
+  for (std::size_t o = 0; o < outputs_.size(); ++o) {
     Tensor t;
-    t.shape = values_[id].shape;
-    const auto* data = static_cast<const float*>(memories_[id].get_data_handle());
+    t.shape = output_shapes_[o];
+    const auto* data = static_cast<const float*>(memories_[outputs_[o]].get_data_handle());
     t.data.assign(data, data + element_count(t.shape));
     outputs.push_back(std::move(t));
   }
