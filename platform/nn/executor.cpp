@@ -18,7 +18,20 @@ Result<Plan*, std::string> Executor::plan_for(const std::vector<Shape>& shapes) 
     if (auto r = plan_node(builder, node); !r) return Err{r.error()};
   auto plan = builder.finish();
   if (!plan) return Err{plan.error()};
+  drop_values_held_in_kernel_layout();
   return cache_.insert(shapes, std::move(*plan));
+}
+
+// A constant converted as it stands is read again only by a plan that needs it in another arrangement, which
+// restores it from the converted copy; the decoded values beside that copy would hold the weights twice. Constants
+// of one value stay: the graph's activation bounds read them directly, and they cost nothing.
+void Executor::drop_values_held_in_kernel_layout() {
+  for (const ConvertedWeights& c : converted_) {
+    std::optional<HostTensor>& constant = graph_.constants[c.value];
+    if (c.variant != 0 || !constant || !constant->is_float() || constant->floats.size() <= 1) continue;
+    constant->floats = std::vector<float>();
+    constant->values_in_kernel_layout = true;
+  }
 }
 
 Result<std::vector<Tensor>, std::string> Executor::run(const std::vector<Tensor>& inputs) {

@@ -31,6 +31,7 @@ class Executor {
 
  private:
   Result<Plan*, std::string> plan_for(const std::vector<Shape>& shapes);
+  void drop_values_held_in_kernel_layout();
 
   std::mutex mutex_;
   Graph graph_;

@@ -23,6 +23,9 @@ struct HostTensor {
   Shape shape;
   std::vector<float> floats;
   std::vector<int64_t> ints;
+  // Set by the executor on a graph constant whose float values it dropped because a copy in a kernel's layout
+  // holds them; its type and shape stay, and planning restores the values from that copy when it reads them.
+  bool values_in_kernel_layout = false;
 
   bool is_float() const { return dtype == DType::f32; }
   // The values as 64-bit integers (floats truncated), for attribute-like inputs.

@@ -137,7 +137,10 @@ class PlanBuilder {
   Result<int, std::string> input(const Node& node, std::size_t index) const;
   const PlanValue& value(int id) const { return values_[id]; }
   const Shape& shape(int id) const { return values_[id].shape; }
+  // The contents of a value fixed before the run, or null. A constant whose values only a kernel-layout copy
+  // holds gets them back from that copy for this plan; to ask whether a value is known, use is_known.
   const HostTensor* known(int id) const;
+  bool is_known(int id) const { return id >= 0 && values_[id].known; }
   bool is_runtime(int id) const { return values_[id].runtime; }
 
   void set_known(int id, HostTensor tensor);
@@ -151,7 +154,9 @@ class PlanBuilder {
   int plain(int id) { return in_layout(id, plain_desc(shape(id))); }
   // Plan-owned data (weights) given in plain row-major order for `shape`, stored in layout `desc`.
   int pin(const std::vector<float>& data, const Shape& shape, const dnnl::memory::desc& desc);
-  // Like pin, for data derived from graph constant `value`: converted once per executor.
+  // Like pin, for data derived from graph constant `value`: converted once per executor. Variant 0 must be the
+  // constant's own values in their own order, so that the executor can drop the decoded values and restore them
+  // from that copy.
   int pin_weights(int value, int variant, const std::function<std::vector<float>()>& data, const Shape& shape,
                   const dnnl::memory::desc& desc);
 
@@ -164,6 +169,7 @@ class PlanBuilder {
 
  private:
   int add_value();
+  HostTensor restore_constant(int id) const;
   const Graph& graph_;
   KernelMode mode_;
   dnnl::engine engine_;
@@ -172,6 +178,8 @@ class PlanBuilder {
   std::vector<int> input_ids_;
   std::vector<ConvertedWeights>* converted_;
   std::deque<HostTensor> computed_;  // known values made while planning (stable addresses)
+  // Graph constants' values brought back from their kernel-layout copies for this plan, by value id.
+  mutable std::unordered_map<int, HostTensor> restored_;
   struct Conversion {
     int from;
     dnnl::memory::desc desc;

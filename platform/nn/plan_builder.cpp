@@ -1,6 +1,7 @@
 #include "platform/nn/plan.hpp"
 
 #include <cstring>
+#include <stdexcept>
 
 namespace tolvo::nn::detail {
 
@@ -63,7 +64,31 @@ Result<int, std::string> PlanBuilder::input(const Node& node, std::size_t index)
 
 const HostTensor* PlanBuilder::known(int id) const {
   if (id < 0) return nullptr;
-  return values_[id].known;
+  const HostTensor* k = values_[id].known;
+  if (!k || !k->values_in_kernel_layout) return k;
+  if (auto it = restored_.find(id); it != restored_.end()) return &it->second;
+  return &restored_.emplace(id, restore_constant(id)).first->second;
+}
+
+// A reorder between layouts of f32 data moves values without arithmetic, so the values come back bit for bit.
+HostTensor PlanBuilder::restore_constant(int id) const {
+  const HostTensor& dropped = *values_[id].known;
+  if (converted_)
+    for (const ConvertedWeights& c : *converted_) {
+      if (c.value != id || c.variant != 0) continue;
+      const dnnl::memory::dims dims = c.desc.dims();
+      dnnl::memory converted = c.memory;
+      dnnl::memory plain(plain_desc(Shape(dims.begin(), dims.end())), engine_);
+      dnnl::stream stream(engine_);
+      dnnl::reorder(converted, plain).execute(stream, converted, plain);
+      stream.wait();
+      HostTensor restored;
+      restored.shape = dropped.shape;
+      const auto* values = static_cast<const float*>(plain.get_data_handle());
+      restored.floats.assign(values, values + element_count(dropped.shape));
+      return restored;
+    }
+  throw std::logic_error("the values of constant '" + graph_.names[id] + "' were dropped without a copy to restore them from");
 }
 
 void PlanBuilder::set_known(int id, HostTensor tensor) {
@@ -109,7 +134,7 @@ int PlanBuilder::in_layout(int id, const dnnl::memory::desc& desc) {
   } else {
     // Known data: convert once now and keep it with the plan.
     Shape shape = values_[id].shape;
-    const HostTensor& k = *values_[id].known;
+    const HostTensor& k = *known(id);
     to = k.is_float() ? pin(k.floats, shape, desc) : pin(k.as_floats(), shape, desc);
   }
   conversions_.push_back({id, desc, to});
@@ -166,7 +191,7 @@ void PlanBuilder::add_naive(const std::vector<int>& inputs, const std::vector<st
   for (int id : inputs) all_known = all_known && !values_[id].runtime && values_[id].known;
   if (all_known) {
     std::vector<std::vector<float>> in_data;
-    for (int id : inputs) in_data.push_back(values_[id].known->as_floats());
+    for (int id : inputs) in_data.push_back(known(id)->as_floats());
     std::vector<HostTensor> out_data(outputs.size());
     std::vector<const float*> in_ptrs;
     std::vector<float*> out_ptrs;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -134,6 +135,48 @@ TEST(PlanRun, ReadsEachRunsOwnInputsAtACachedSize) {
     ASSERT_TRUE(got && expected);
     for (std::size_t out = 0; out < 2; ++out) EXPECT_LE(max_abs_diff((*got)[out], (*expected)[out]), 1e-5f) << round;
     EXPECT_EQ(x.data, kept.data);
+  }
+}
+
+// Weights converted for the kernels drop their decoded values; a plan for a new size that reads those values (here
+// to transpose them for a second kernel) gets them back from the converted copy, and computes what a fresh
+// executor computes at that size.
+TEST(ConvertedWeights, DropTheirDecodedValuesAndRestoreThemForANewSize) {
+  OnnxBuilder matmul;
+  matmul.input("x", {1, -1, 4})
+      .weights("w", {4, 4}, random_values(16, 52))
+      .node("MatMul", {"x", "w"}, {"a"})
+      .node("Transpose", {"w"}, {"wt"}, {ints_attr("perm", {1, 0})})
+      .node("MatMul", {"x", "wt"}, {"b"})
+      .output("a")
+      .output("b");
+  OnnxBuilder conv;
+  conv.input("x", {1, 4, 6, -1})
+      .weights("w", {8, 4, 3, 3}, random_values(288, 53))
+      .node("Conv", {"x", "w"}, {"c"}, {ints_attr("pads", {1, 1, 1, 1})})
+      .node("Transpose", {"w"}, {"wt"}, {ints_attr("perm", {1, 0, 2, 3})})
+      .node("Conv", {"c", "wt"}, {"y"}, {ints_attr("pads", {1, 1, 1, 1})})
+      .output("y");
+  struct Case {
+    const char* name;
+    std::vector<std::byte> model;
+    std::function<Shape(int64_t)> input_shape;
+  };
+  const Case cases[] = {
+      {"a MatMul's weights, also transposed", matmul.bytes(), [](int64_t w) { return Shape{1, w, 4}; }},
+      {"a convolution's weights in a blocked layout, also transposed", conv.bytes(), [](int64_t w) { return Shape{1, 4, 6, w}; }},
+  };
+  for (const Case& c : cases) {
+    detail::Executor executor = fast_executor(c.model);
+    const std::size_t decoded = executor.graph().constant_bytes();
+    ASSERT_TRUE(executor.run({random_tensor(c.input_shape(5), 5)})) << c.name;
+    EXPECT_LT(executor.graph().constant_bytes(), decoded) << c.name;
+    const Tensor x = random_tensor(c.input_shape(9), 9);
+    auto after = executor.run({x});
+    auto fresh = fast_executor(c.model).run({x});
+    ASSERT_TRUE(after && fresh) << c.name;
+    ASSERT_EQ(after->size(), fresh->size()) << c.name;
+    for (std::size_t out = 0; out < after->size(); ++out) EXPECT_EQ((*after)[out].data, (*fresh)[out].data) << c.name << " output " << out;
   }
 }
 

@@ -74,9 +74,8 @@ void broadcast_apply(BinaryKind kind, const T* a, const Shape& sa, const T* b, c
 
 // A known single value, when the other operand is computed during the run.
 std::optional<float> scalar_of(const PlanBuilder& b, int id) {
-  const HostTensor* t = b.known(id);
-  if (!t || element_count(t->shape) != 1) return std::nullopt;
-  return t->as_floats()[0];
+  if (!b.is_known(id) || element_count(b.shape(id)) != 1) return std::nullopt;
+  return b.known(id)->as_floats()[0];
 }
 
 // x op c as one eltwise step: alpha * x + beta (or x^c).
@@ -157,9 +156,9 @@ bool plan_fast(PlanBuilder& b, BinaryKind kind, int lhs, int rhs, int out, const
   if (padded == shape) {
     src1 = b.in_layout(rhs, src0);
     src1_desc = src0;
-  } else if (const HostTensor* k = b.known(rhs)) {
+  } else if (b.is_known(rhs)) {
     src1_desc = plain_desc(padded);
-    src1 = b.pin_weights(rhs, 0, [k] { return k->floats; }, padded, src1_desc);
+    src1 = b.pin_weights(rhs, 0, [&b, rhs] { return b.known(rhs)->floats; }, padded, src1_desc);
   } else if (b.shape(rhs).size() == shape.size()) {
     src1 = b.in_layout(rhs, broadcast_layout(b, kind, src0, b.value(rhs).desc, padded));
     src1_desc = b.value(src1).desc;

@@ -50,9 +50,9 @@ void plan_pixel_block_deconv(PlanBuilder& b, const Node& node, const ConvGeometr
   dnnl::convolution_forward::desc d(dnnl::prop_kind::forward_inference, dnnl::algorithm::convolution_direct, src_nhwc, w_any,
                                     bias_md, mid_nhwc, dims{1, 1}, dims{0, 0}, dims{0, 0});
   dnnl::convolution_forward::primitive_desc pd(d, attr, b.engine());
-  const HostTensor& weights = *b.known(weights_id);
   const int w = b.pin_weights(weights_id, 2, [&] {
     // [in, out, kh, kw] -> [(out, kh, kw), in]
+    const HostTensor& weights = *b.known(weights_id);
     std::vector<float> wide_w(static_cast<std::size_t>(wide * g.in_channels));
     for (int64_t i = 0; i < g.in_channels; ++i)
       for (int64_t o = 0; o < wide; ++o) wide_w[o * g.in_channels + i] = weights.floats[i * wide + o];
@@ -80,7 +80,6 @@ void plan_pixel_block_deconv(PlanBuilder& b, const Node& node, const ConvGeometr
 }
 
 void plan_dnnl(PlanBuilder& b, const Node& node, const ConvGeometry& g, int x, int weights_id, int bias_id, int out) {
-  const HostTensor& weights = *b.known(weights_id);
   const auto f32 = dnnl::memory::data_type::f32;
   const int64_t icg = g.in_channels / g.groups, ocg = g.out_channels / g.groups;
   const dims src_dims{g.batch, g.in_channels, g.in[0], g.in[1]};
@@ -114,6 +113,7 @@ void plan_dnnl(PlanBuilder& b, const Node& node, const ConvGeometry& g, int x, i
   }
   const int src = b.in_layout(x, src_desc);
   const int w = b.pin_weights(weights_id, g.transposed ? 1 : 0, [&] {
+    const HostTensor& weights = *b.known(weights_id);
     return g.transposed ? transposed_weights(g, weights.floats) : weights.floats;
   }, w_shape, w_desc);
   const int bs = bias_id >= 0 ? b.pin_weights(bias_id, 0, [&] { return b.known(bias_id)->floats; }, {g.out_channels}, bias_md)
@@ -141,7 +141,7 @@ Result<void, std::string> plan_conv(PlanBuilder& b, const Node& node) {
   auto g = conv_geometry(node, b.shape(*x), b.shape(*w), bias >= 0 ? &b.shape(bias) : nullptr);
   if (!g) return Err{g.error()};
 
-  const bool constant_weights = b.known(*w) && (bias < 0 || b.known(bias));
+  const bool constant_weights = b.is_known(*w) && (bias < 0 || b.is_known(bias));
   const bool fits_dnnl = g->pad_end[0] >= g->output_padding[0] && g->pad_end[1] >= g->output_padding[1];
   if (b.mode() == KernelMode::fast && b.is_runtime(*x) && constant_weights && fits_dnnl) {
     if (is_pixel_block_deconv(*g)) plan_pixel_block_deconv(b, node, *g, *x, *w, bias, *out);

@@ -62,7 +62,7 @@ void matmul_naive(const MatMulShapes& s, const float* a, const float* b, float* 
 
 bool plan_dnnl(PlanBuilder& b, int lhs, int rhs, const MatMulShapes& s, int out) {
   auto operand = [&](int id, const Shape& padded) -> int {
-    if (const HostTensor* k = b.known(id)) return b.pin_weights(id, 0, [k] { return k->floats; }, padded, plain_desc(padded));
+    if (b.is_known(id)) return b.pin_weights(id, 0, [&b, id] { return b.known(id)->floats; }, padded, plain_desc(padded));
     if (b.shape(id) != padded) return -1;
     return b.plain(id);
   };
