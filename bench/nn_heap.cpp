@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -41,11 +42,19 @@ int arena_count() {
   return heaps;
 }
 
+// The process's resident anonymous memory (heap, mapped blocks, the networks' working memory), in MiB.
+double resident_anonymous_mib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("RssAnon:", 0) == 0) return std::strtod(line.c_str() + 8, nullptr) / 1024;
+  return -1;
+}
+
 void print_heap(const char* stage) {
   const struct mallinfo2 info = mallinfo2();
-  std::printf("%-34s live %7.2f MiB  free in arenas %6.2f MiB  mapped %6.2f MiB  arenas %d\n", stage,
-              static_cast<double>(info.uordblks) / (1 << 20), static_cast<double>(info.fordblks) / (1 << 20),
-              static_cast<double>(info.hblkhd) / (1 << 20), arena_count());
+  std::printf("%-30s live %6.2f MiB  free in arenas %6.2f MiB  mapped %5.2f MiB  arenas %d  resident anonymous %6.2f MiB\n",
+              stage, static_cast<double>(info.uordblks) / (1 << 20), static_cast<double>(info.fordblks) / (1 << 20),
+              static_cast<double>(info.hblkhd) / (1 << 20), arena_count(), resident_anonymous_mib());
 }
 
 // One capture of the given region, two or three names at random rows, like those taken over the game.
