@@ -1,5 +1,7 @@
 #include "platform/nn/executor.hpp"
 
+#include <cstdlib>
+#include <mutex>
 #include <new>
 
 #include "platform/nn/limits.hpp"
@@ -7,8 +9,22 @@
 
 namespace tolvo::nn::detail {
 
+namespace {
+
+// oneDNN's kernel cache is one per process; a capacity named in its own environment variable is left as it is.
+void keep_few_spare_kernels() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (std::getenv("ONEDNN_PRIMITIVE_CACHE_CAPACITY") == nullptr) dnnl::set_primitive_cache_capacity(limits::spare_kernels);
+  });
+}
+
+}  // namespace
+
 Executor::Executor(Graph graph, KernelMode mode)
-    : graph_(std::move(graph)), mode_(mode), engine_(dnnl::engine::kind::cpu, 0), cache_(limits::cached_plans) {}
+    : graph_(std::move(graph)), mode_(mode), engine_(dnnl::engine::kind::cpu, 0), cache_(limits::cached_plans) {
+  keep_few_spare_kernels();
+}
 
 Result<Plan*, std::string> Executor::plan_for(const std::vector<Shape>& shapes) {
   if (Plan* plan = cache_.find(shapes)) return plan;

@@ -20,5 +20,9 @@ inline constexpr std::size_t max_attribute_values = 4096;
 // current region's plan and the widths of the last capture or two, so reading the same names again replans
 // nothing; an evicted size costs one replan (about 20 ms for recognition), its weights stay converted.
 inline constexpr std::size_t cached_plans = 8;
+// oneDNN keeps each kernel it made in a cache of its own (1024 by default) after the plan that used it has gone
+// from ours, so a capture's kernels outlived their plans by about 10 MB. The kernels of the plans we keep are
+// held by those plans; the cache only spares making one again, which a replan does in a millisecond or two.
+inline constexpr int spare_kernels = 64;
 
 }  // namespace tolvo::nn::limits

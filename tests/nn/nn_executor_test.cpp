@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -43,6 +44,10 @@ TEST(PlanCache, ReusesPlansPerShapeAndKeepsAFew) {
   // Each plan holds its working buffers: a reader whose widths vary per capture must not keep one per width.
   for (int64_t w = 10; w < 40; ++w) ASSERT_TRUE(executor.run({random_tensor({1, 4, 6, w}, 1)}));
   EXPECT_EQ(executor.cached_plans(), limits::cached_plans);
+  // Nor oneDNN the kernels of every plan it ever made.
+  if (std::getenv("ONEDNN_PRIMITIVE_CACHE_CAPACITY") == nullptr) {
+    EXPECT_EQ(dnnl::get_primitive_cache_capacity(), limits::spare_kernels);
+  }
   // An evicted size is planned again and still gives the same answer.
   const Tensor x = random_tensor({1, 4, 6, 5}, 2);
   auto again = executor.run({x});
