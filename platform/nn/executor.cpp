@@ -86,6 +86,8 @@ Result<std::vector<KernelChoice>, std::string> Executor::kernels_for(const std::
     return Err{std::string("inference kernel failed: ") + e.what()};
   } catch (const std::bad_alloc&) {
     return Err{std::string("out of memory while compiling the model")};
+  } catch (const std::exception& e) {
+    return Err{std::string("compiling the model failed: ") + e.what()};
   }
 }
 
