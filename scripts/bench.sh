@@ -13,8 +13,9 @@
 #   cmake --build build/latency --target tolvo-dunmo memory_footprint shift_load
 # memory_footprint: each process's resident, proportional and private memory (/proc/<pid>/smaps_rollup:
 # the program, WebKit's web processes (web 1 the main window's, web 2 the one the tray panel and the overlay
-# share), its network process) and the total, with the pages signed in and the test server's mod panel open, after 20 captures and 30 s idle; --players 2000 adds a
-# large roster; --shipped takes a shipped build (build/release/src/tolvo-dunmo) signed out, without the world.
+# share), its network process) and the total, with the pages signed in and the test server's mod panel open,
+# after 20 captures and 30 s idle; --players 2000 adds a large roster; --shipped takes a shipped build
+# (build/release/src/tolvo-dunmo) signed out, without the world.
 # Give --program once per build to compare, e.g. a copy of the program from before a change and after it:
 #   build/latency/bench/memory_footprint --program before/tolvo-dunmo --program build/latency/src/tolvo-dunmo \
 #     --shipped build/release/src/tolvo-dunmo
