@@ -64,8 +64,28 @@ def test_clear_all_under_the_pointer_lets_a_later_mod_call_leave_on_time(main, f
         raise AssertionError(f"{failed}; the stack holds {toast_titles(driver)}") from None
     settled(app, "[data-test='toast-summary']")
     screenshot(app, "toasts-spread-out")
+    # Each part plays its exit, and the page keeps it until the exit has played out.
+    driver.execute_script(
+        "const exits = window.exitsPlayed = new Map();"
+        "new MutationObserver((changes) => changes.forEach((change) => {"
+        "  if (change.type === 'attributes' && change.target.hasAttribute('data-leaving')) {"
+        "    const { animationName, animationDuration } = getComputedStyle(change.target);"
+        "    exits.set(change.target, { part: change.target.dataset.test, animationName,"
+        "                               seconds: parseFloat(animationDuration), from: performance.now() });"
+        "  }"
+        "  change.removedNodes.forEach((node) => {"
+        "    const exit = exits.get(node);"
+        "    if (exit) exit.stayed = (performance.now() - exit.from) / 1000;"
+        "  });"
+        "})).observe(document.body, { attributes: true, attributeFilter: ['data-leaving'], childList: true, subtree: true });")
     ActionChains(driver).move_to_element(clear).click().perform()
     app.wait_for(lambda: toast_titles(driver) == [], 30, "Clear all left cards behind")
+    exits = app.wait_for(lambda: (lambda played: played if all("stayed" in exit for exit in played) else None)(
+        driver.execute_script("return [...window.exitsPlayed.values()];")), 10, "a leaving part was never removed")
+    assert {exit["part"] for exit in exits} == {"toast-layer", "toast-summary"}, exits
+    for exit in exits:
+        assert exit["animationName"] in ("tolvo-toast-leave", "tolvo-toast-summary-leave") and exit["seconds"] > 0, exit
+        assert exit["stayed"] >= exit["seconds"] * 0.9, f"a part went before its exit had played: {exit}"
 
     raise_mod_call(fake, 803, "ThirdCaller")
     app.wait_for(lambda: toast_titles(driver) == ["ThirdCaller needs a moderator"], 30, "the third call never showed")

@@ -2,12 +2,17 @@
 // animation library's: a mod call raises a card every few seconds over a shift, and script-driven frames for
 // each of them cost the main window's web process a steady share of a core and kept memory per card.
 import { usePresence } from "motion/react";
-import { useEffect, useRef, type ReactNode } from "react";
+import { useEffect, useRef, type CSSProperties, type ReactNode } from "react";
 import type { CardPlace } from "./toastStack";
 
-// As long as the exits in toasts.css last.
+// How long each part's exit lasts: the stylesheet plays it for this long (--tolvo-exit), and the part goes
+// once it has ended.
 const CARD_EXIT_MS = 160;
 const SUMMARY_EXIT_MS = 120;
+
+function exitLength(exitMs: number): CSSProperties {
+  return { "--tolvo-exit": `${exitMs}ms` } as CSSProperties;
+}
 
 // Whether the part is still in the stack; once it is not, it stays for its exit and then goes.
 function useLeaving(exitMs: number): boolean {
@@ -33,6 +38,7 @@ export function StackLayer({ place, zIndex, children }: { place: CardPlace; zInd
       data-depth={place.depth}
       data-leaving={leaving || undefined}
       style={{
+        ...exitLength(CARD_EXIT_MS),
         zIndex,
         pointerEvents: place.interactive ? "auto" : "none",
         translate: `0 ${place.y}px`,
@@ -48,7 +54,7 @@ export function StackLayer({ place, zIndex, children }: { place: CardPlace; zInd
 export function StackSummary({ bottom, text, onClear }: { bottom: number; text: string; onClear: () => void }) {
   const leaving = useLeaving(SUMMARY_EXIT_MS);
   return (
-    <div className="tolvo-toast-summary" data-test="toast-summary" data-leaving={leaving || undefined} style={{ bottom }}>
+    <div className="tolvo-toast-summary" data-test="toast-summary" data-leaving={leaving || undefined} style={{ ...exitLength(SUMMARY_EXIT_MS), bottom }}>
       <span>{text}</span>
       <button type="button" className="tolvo-toast-clear" onClick={onClear}>
         Clear all
