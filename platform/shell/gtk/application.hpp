@@ -17,6 +17,7 @@
 #include "platform/shell/bridge/worker_pool.hpp"
 #include "platform/shell/bridge/page_host.hpp"
 #include "platform/shell/gtk/main_queue.hpp"
+#include "platform/shell/gtk/page_memory.hpp"
 #include "platform/shell/gtk/window.hpp"
 #include "platform/shell/gtk/window_options.hpp"
 
@@ -43,6 +44,8 @@ struct ShellConfig {
   std::function<void(const PageLogLine&)> on_page_log;
   std::function<void(const std::string&)> on_warning;  // the shell's own problems (dropped messages)
   bool developer_tools = false;
+  // When the web processes give memory back; unset, WebKit's own marks hold.
+  std::optional<PageMemoryMarks> page_memory;
   // Development builds only: the pages come from the development server on this loopback port, under the
   // development policy.
   std::optional<int> dev_server_port;

@@ -1,0 +1,30 @@
+// How much memory a web process may keep before WebKit gives some back. WebKit's own marks are fractions of
+// the machine's memory (at most 3 GB), which pages as small as ours never reach, so a web process kept its
+// garbage and freed pages until its collector happened to run.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "platform/base/result.hpp"
+
+typedef struct _WebKitMemoryPressureSettings WebKitMemoryPressureSettings;
+
+namespace tolvo::shell {
+
+struct PageMemoryMarks {
+  // Above this much of its own memory (anonymous and heap pages), a web process gives back its caches'
+  // unused entries and the free pages its allocator holds.
+  unsigned caches_above_mb = 0;
+  // Above this much, it also collects its garbage and drops compiled code, which costs it processor time
+  // afterwards to compile again.
+  unsigned everything_above_mb = 0;
+  // How often each web process looks; WebKit's default is 30 s.
+  std::chrono::seconds every{30};
+};
+
+// WebKit's settings for these marks (never killing a process); an error names a mark out of order.
+// The caller frees the settings with webkit_memory_pressure_settings_free.
+Result<WebKitMemoryPressureSettings*, std::string> memory_pressure_settings(const PageMemoryMarks& marks);
+
+}  // namespace tolvo::shell
