@@ -126,10 +126,10 @@ shell::ShellConfig shell_config(Desktop& desktop, const TestOptions& options) {
   if (options.automation) config.automation_browser_name = std::string(build::product_name);
   config.user_agent = shell::linux_user_agent(build::product_name, build::version);
   // A page of ours keeps 35 to 60 MB of its own, far below WebKit's marks (fractions of the machine's memory),
-  // so its process held freed pages and stale caches for good. Past 24 MB each process sheds them every 30 s
-  // (WebKit's own interval); at every 10 s it cost the idle mod panel's process a visible share of a core.
-  // Collecting garbage and dropping compiled code too held the overlay flat, but the mod panel's process then
-  // spent a point of a core more while events came in, compiling its code again: that waits for 256 MB.
+  // so its process kept freed pages and stale caches. Past 24 MB each process sheds them every 30 s (WebKit's
+  // own interval; every 10 s cost the idle mod panel's process a quarter of a point of a core). Collecting
+  // garbage and dropping compiled code too held the overlay's process flat, but cost the mod panel's process a
+  // point of a core or more while events came in, compiling its code again: that waits for 256 MB.
   config.page_memory =
       shell::PageMemoryMarks{.caches_above_mb = 24, .everything_above_mb = 256, .every = std::chrono::seconds(30)};
   config.website_data_dir = website_data_dir(desktop.paths);
