@@ -1,6 +1,6 @@
 // How much memory a web process may keep before WebKit gives some back. WebKit's own marks are fractions of
-// the machine's memory (at most 3 GB), which pages as small as ours never reach, so a web process kept its
-// garbage and freed pages until its collector happened to run.
+// the machine's memory (at most 3 GB), which pages as small as ours never reach, so a web process kept the
+// pages its allocator had freed and its stale caches.
 #pragma once
 
 #include <chrono>
