@@ -15,7 +15,9 @@ namespace {
 void keep_few_spare_kernels() {
   static std::once_flag once;
   std::call_once(once, [] {
-    if (std::getenv("ONEDNN_PRIMITIVE_CACHE_CAPACITY") == nullptr) dnnl::set_primitive_cache_capacity(limits::spare_kernels);
+    if (std::getenv("ONEDNN_PRIMITIVE_CACHE_CAPACITY") == nullptr) {
+      dnnl::set_primitive_cache_capacity(limits::spare_kernels);
+    }
   });
 }
 

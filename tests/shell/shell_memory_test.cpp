@@ -17,21 +17,19 @@ TEST(PageMemoryMarks, MustRiseAndBePolledAtAll) {
       {.caches_above_mb = 8, .everything_above_mb = 16, .every = 0s},
   };
   for (const auto& marks : out_of_order) {
-    auto settings = memory_pressure_settings(marks);
-    EXPECT_FALSE(settings.ok()) << marks.caches_above_mb << " / " << marks.everything_above_mb;
-    if (settings.ok()) webkit_memory_pressure_settings_free(*settings);
+    EXPECT_FALSE(memory_pressure_settings(marks).ok()) << marks.caches_above_mb << " / " << marks.everything_above_mb;
   }
 }
 
 TEST(PageMemoryMarks, BecomeWebKitsThresholdsAndNeverKillAPage) {
   auto settings = memory_pressure_settings({.caches_above_mb = 24, .everything_above_mb = 256, .every = 10s});
   ASSERT_TRUE(settings.ok()) << settings.error();
-  const double limit = webkit_memory_pressure_settings_get_memory_limit(*settings);
-  EXPECT_NEAR(limit * webkit_memory_pressure_settings_get_conservative_threshold(*settings), 24.0, 1e-9);
-  EXPECT_NEAR(limit * webkit_memory_pressure_settings_get_strict_threshold(*settings), 256.0, 1e-9);
-  EXPECT_EQ(webkit_memory_pressure_settings_get_kill_threshold(*settings), 0.0);
-  EXPECT_EQ(webkit_memory_pressure_settings_get_poll_interval(*settings), 10.0);
-  webkit_memory_pressure_settings_free(*settings);
+  WebKitMemoryPressureSettings* made = settings->get();
+  const double limit = webkit_memory_pressure_settings_get_memory_limit(made);
+  EXPECT_NEAR(limit * webkit_memory_pressure_settings_get_conservative_threshold(made), 24.0, 1e-9);
+  EXPECT_NEAR(limit * webkit_memory_pressure_settings_get_strict_threshold(made), 256.0, 1e-9);
+  EXPECT_EQ(webkit_memory_pressure_settings_get_kill_threshold(made), 0.0);
+  EXPECT_EQ(webkit_memory_pressure_settings_get_poll_interval(made), 10.0);
 }
 
 }  // namespace

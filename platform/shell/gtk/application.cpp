@@ -98,23 +98,19 @@ Result<void, std::string> Application::start() {
   isolation_script_ = *hook + "\n" + *glue;
   freeze_script_ = std::move(*freeze);
 
-  WebKitMemoryPressureSettings* pressure = nullptr;
+  MemoryPressureSettings pressure;
   if (config_.page_memory) {
     auto settings = memory_pressure_settings(*config_.page_memory);
     if (!settings) return Err(settings.error());
-    pressure = *settings;
+    pressure = std::move(*settings);
   }
   const auto data_dir = config_.website_data_dir / "data";
   const auto cache_dir = config_.website_data_dir / "cache";
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
-  if (pressure) {
-    context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
-                                               "memory-pressure-settings", pressure, nullptr));
-    webkit_memory_pressure_settings_free(pressure);
-  } else {
-    context_ = webkit_web_context_new_with_website_data_manager(data);
-  }
+  context_ = pressure ? WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                                        "memory-pressure-settings", pressure.get(), nullptr))
+                      : webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   if constexpr (build::test_build) {
     if (auto routed = route_page_loads_to_loopback(context_); !routed) g_warning("%s", routed.error().c_str());

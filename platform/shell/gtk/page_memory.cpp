@@ -4,7 +4,11 @@
 
 namespace tolvo::shell {
 
-Result<WebKitMemoryPressureSettings*, std::string> memory_pressure_settings(const PageMemoryMarks& marks) {
+void FreeMemoryPressureSettings::operator()(WebKitMemoryPressureSettings* settings) const {
+  webkit_memory_pressure_settings_free(settings);
+}
+
+Result<MemoryPressureSettings, std::string> memory_pressure_settings(const PageMemoryMarks& marks) {
   if (marks.caches_above_mb == 0 || marks.caches_above_mb >= marks.everything_above_mb) {
     return Err("the page memory marks must rise: caches above " + std::to_string(marks.caches_above_mb) +
                " MB, everything above " + std::to_string(marks.everything_above_mb) + " MB");
@@ -12,13 +16,13 @@ Result<WebKitMemoryPressureSettings*, std::string> memory_pressure_settings(cons
   if (marks.every.count() <= 0) return Err(std::string("the page memory poll interval must be positive"));
   // WebKit takes a limit and fractions of it; the "everything" mark is its strict threshold at half the limit.
   const unsigned limit_mb = marks.everything_above_mb * 2;
-  WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
-  webkit_memory_pressure_settings_set_memory_limit(settings, limit_mb);
-  webkit_memory_pressure_settings_set_strict_threshold(settings, 0.5);
+  MemoryPressureSettings settings(webkit_memory_pressure_settings_new());
+  webkit_memory_pressure_settings_set_memory_limit(settings.get(), limit_mb);
+  webkit_memory_pressure_settings_set_strict_threshold(settings.get(), 0.5);
   webkit_memory_pressure_settings_set_conservative_threshold(
-      settings, static_cast<double>(marks.caches_above_mb) / static_cast<double>(limit_mb));
-  webkit_memory_pressure_settings_set_kill_threshold(settings, 0);
-  webkit_memory_pressure_settings_set_poll_interval(settings, static_cast<double>(marks.every.count()));
+      settings.get(), static_cast<double>(marks.caches_above_mb) / static_cast<double>(limit_mb));
+  webkit_memory_pressure_settings_set_kill_threshold(settings.get(), 0);
+  webkit_memory_pressure_settings_set_poll_interval(settings.get(), static_cast<double>(marks.every.count()));
   return settings;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "platform/base/result.hpp"
@@ -23,8 +24,12 @@ struct PageMemoryMarks {
   std::chrono::seconds every{30};
 };
 
+struct FreeMemoryPressureSettings {
+  void operator()(WebKitMemoryPressureSettings* settings) const;
+};
+using MemoryPressureSettings = std::unique_ptr<WebKitMemoryPressureSettings, FreeMemoryPressureSettings>;
+
 // WebKit's settings for these marks (never killing a process); an error names a mark out of order.
-// The caller frees the settings with webkit_memory_pressure_settings_free.
-Result<WebKitMemoryPressureSettings*, std::string> memory_pressure_settings(const PageMemoryMarks& marks);
+Result<MemoryPressureSettings, std::string> memory_pressure_settings(const PageMemoryMarks& marks);
 
 }  // namespace tolvo::shell
