@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/base/result.hpp"
 
@@ -17,11 +19,16 @@ class Opener {
 };
 
 // Runs `xdg-open` with the target as its one argument (no shell in between) and does not wait for the
-// handler it starts.
+// handler it starts. The handler inherits our environment but for the `withheld` variables: settings meant
+// for our own processes only, which would change a browser built on the same engine.
 class XdgOpener final : public Opener {
  public:
+  explicit XdgOpener(std::vector<std::string> withheld = {}) : withheld_(std::move(withheld)) {}
   Result<void, std::string> open_path(const std::filesystem::path& path) override;
   Result<void, std::string> open_url(std::string_view url) override;
+
+ private:
+  std::vector<std::string> withheld_;
 };
 
 }  // namespace tolvo::opener

@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 #include <variant>
+#include <vector>
 
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "platform/shell/assets/packs.hpp"
 #include "platform/shell/gtk/application.hpp"
 #include "platform/shell/gtk/main_window.hpp"
+#include "platform/shell/gtk/page_scripts.hpp"
 #include "platform/shell/single_instance/single_instance.hpp"
 #include "src/commands/dispatch.hpp"
 #include "src/commands/session_token.hpp"
@@ -54,6 +56,8 @@ constexpr std::string_view website_data_folder = "webkit";
 // Everything the running program holds. Made once and never freed: background threads keep using it
 // until the process ends.
 struct Desktop {
+  explicit Desktop(std::vector<std::string> page_only_variables) : opener(std::move(page_only_variables)) {}
+
   paths::AppPaths paths{std::string(build::identifier)};
   state::StateRegistry states;
   std::unique_ptr<shell::Application> app;
@@ -275,6 +279,10 @@ std::variant<std::unique_ptr<shell::InstanceListener>, shell::Forwarded> claim_i
 void run(int argc, const char* const* argv) {
   // First: it may start the program again.
   const auto thread_team = nn::adopt_thread_team(reader_thread_team(nn::available_processors()), argv);
+  // Before any thread. Measured over a shift's mixes, the pages' optimizing compiler cost the mod panel's
+  // process a quarter to a third of a point of a core more than it saved, and 4 to 10 MB it kept in each web
+  // process.
+  auto page_only_variables = shell::leave_page_scripts_unoptimized();
   // Over a shift, the heaps of threads that once worked on a capture kept growing by steps.
   limit_heap_arenas(2);
   install_panic_hook();
@@ -285,7 +293,7 @@ void run(int argc, const char* const* argv) {
   auto claimed = claim_instance(deep_link);
   if (std::holds_alternative<shell::Forwarded>(claimed)) std::_Exit(0);
 
-  auto* desktop = new Desktop();
+  auto* desktop = new Desktop(std::move(page_only_variables));
   desktop->instance = std::move(std::get<0>(claimed));
 
   auto app = shell::Application::create(shell_config(*desktop, test_options(argc, argv)));

@@ -1,8 +1,20 @@
-// The memory marks the program gives its web processes, as WebKit is told them.
+// The memory marks the program gives its web processes, as WebKit is told them, and how far their scripts
+// are compiled.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "platform/shell/gtk/page_memory.hpp"
+#include "platform/shell/gtk/page_scripts.hpp"
+#include "tests/shell/shell_fixture.hpp"
 
 namespace tolvo::shell::testing {
 namespace {
@@ -30,6 +42,47 @@ TEST(PageMemoryMarks, BecomeWebKitsThresholdsAndNeverKillAPage) {
   EXPECT_NEAR(limit * webkit_memory_pressure_settings_get_strict_threshold(made), 256.0, 1e-9);
   EXPECT_EQ(webkit_memory_pressure_settings_get_kill_threshold(made), 0.0);
   EXPECT_EQ(webkit_memory_pressure_settings_get_poll_interval(made), 10.0);
+}
+
+std::string read_whole(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// WebKit's web processes among this process's children.
+std::set<pid_t> our_web_processes() {
+  std::set<pid_t> found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
+    const std::string stat = read_whole(entry.path() / "stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos || stat.find("(WebKitWebProces") == std::string::npos) continue;
+    // After the name: the state, then the parent's id.
+    if (std::stoi(stat.substr(close + 4)) == ::getpid()) found.insert(std::stoi(name));
+  }
+  return found;
+}
+
+using PageScripts = ShellTest;
+
+TEST_F(PageScripts, WebProcessesStartedAfterwardsLeaveOutTheOptimizingCompiler) {
+  const auto earlier = our_web_processes();
+  EXPECT_EQ(leave_page_scripts_unoptimized(), std::vector<std::string>{"JSC_useDFGJIT"});
+  restart();
+  open("first");
+
+  std::vector<pid_t> started;
+  for (pid_t pid : our_web_processes()) {
+    if (!earlier.contains(pid)) started.push_back(pid);
+  }
+  ASSERT_FALSE(started.empty()) << "the window's web process was not found";
+  for (pid_t pid : started) {
+    const std::string environment = '\0' + read_whole("/proc/" + std::to_string(pid) + "/environ");
+    EXPECT_NE(environment.find(std::string("\0JSC_useDFGJIT=false\0", 21)), std::string::npos)
+        << "web process " << pid << " starts with the optimizing compiler";
+  }
 }
 
 }  // namespace
