@@ -65,17 +65,26 @@ std::set<pid_t> our_web_processes() {
   return found;
 }
 
-using PageScripts = ShellTest;
+// The setting goes in before the shell starts, as the program does it, so every web process this test sees
+// start was started with it (WebKit may start one of its own as soon as the shell is made).
+class PageScripts : public ShellTest {
+ protected:
+  void SetUp() override {
+    earlier_ = our_web_processes();
+    withheld_ = leave_page_scripts_unoptimized();
+    ShellTest::SetUp();
+  }
+  std::set<pid_t> earlier_;
+  std::vector<std::string> withheld_;
+};
 
 TEST_F(PageScripts, WebProcessesStartedAfterwardsLeaveOutTheOptimizingCompiler) {
-  const auto earlier = our_web_processes();
-  EXPECT_EQ(leave_page_scripts_unoptimized(), std::vector<std::string>{"JSC_useDFGJIT"});
-  restart();
+  EXPECT_EQ(withheld_, std::vector<std::string>{"JSC_useDFGJIT"});
   open("first");
 
   std::vector<pid_t> started;
   for (pid_t pid : our_web_processes()) {
-    if (!earlier.contains(pid)) started.push_back(pid);
+    if (!earlier_.contains(pid)) started.push_back(pid);
   }
   ASSERT_FALSE(started.empty()) << "the window's web process was not found";
   for (pid_t pid : started) {
