@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/process_tree.hpp"
+
 namespace tolvo::bench {
 namespace {
 
@@ -16,22 +18,6 @@ std::string read_text(const std::string& path) {
   std::ostringstream text;
   text << file.rdbuf();
   return text.str();
-}
-
-std::vector<pid_t> children_of(pid_t pid) {
-  std::vector<pid_t> children;
-  std::error_code error;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-    std::istringstream listed(read_text(task.path().string() + "/children"));
-    for (pid_t child; listed >> child;) children.push_back(child);
-  }
-  return children;
-}
-
-std::string executable_name(pid_t pid) {
-  std::error_code error;
-  const auto target = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
-  return error ? std::string() : target.filename().string();
 }
 
 // The fields of /proc/<pid>/stat after the command name (field 3 is the first).
@@ -50,22 +36,13 @@ unsigned long long start_ticks(pid_t pid) {
   return fields.size() > 19 ? std::stoull(fields[19]) : 0;  // field 22: starttime
 }
 
-void collect_descendants(pid_t pid, std::vector<pid_t>& into) {
-  for (pid_t child : children_of(pid)) {
-    into.push_back(child);
-    collect_descendants(child, into);
-  }
-}
-
 }  // namespace
 
 std::vector<ProgramProcess> program_processes(pid_t main_pid) {
-  std::vector<pid_t> descendants;
-  collect_descendants(main_pid, descendants);
   std::vector<pid_t> web;
   std::vector<pid_t> network;
-  for (pid_t pid : descendants) {
-    const std::string name = executable_name(pid);
+  for (pid_t pid : process_tree::descendants_of(main_pid)) {
+    const std::string name = process_tree::executable_name(pid);
     if (name == "WebKitWebProcess") web.push_back(pid);
     if (name == "WebKitNetworkProcess") network.push_back(pid);
   }
@@ -147,7 +124,7 @@ std::vector<pid_t> children_running(pid_t parent, const std::string& program) {
   std::error_code error;
   const auto wanted = std::filesystem::canonical(program, error);
   std::vector<pid_t> found;
-  for (pid_t child : children_of(parent)) {
+  for (pid_t child : process_tree::children_of(parent)) {
     const auto target = std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
     if (!error && target == wanted) found.push_back(child);
   }

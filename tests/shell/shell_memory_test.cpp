@@ -4,7 +4,6 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +14,7 @@
 #include "platform/shell/gtk/page_memory.hpp"
 #include "platform/shell/gtk/page_scripts.hpp"
 #include "tests/shell/shell_fixture.hpp"
+#include "tests/support/process_tree.hpp"
 
 namespace tolvo::shell::testing {
 namespace {
@@ -49,18 +49,11 @@ std::string read_whole(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// WebKit's web processes among this process's children.
+// WebKit's web processes under this one.
 std::set<pid_t> our_web_processes() {
   std::set<pid_t> found;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
-    const std::string stat = read_whole(entry.path() / "stat");
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos || stat.find("(WebKitWebProces") == std::string::npos) continue;
-    // After the name: the state, then the parent's id.
-    if (std::stoi(stat.substr(close + 4)) == ::getpid()) found.insert(std::stoi(name));
+  for (pid_t pid : process_tree::descendants_of(::getpid())) {
+    if (process_tree::executable_name(pid) == "WebKitWebProcess") found.insert(pid);
   }
   return found;
 }
